@@ -49,12 +49,23 @@ std::string JsonQuote(const std::string& text) {
         }
         ++i;
         switch (c) {
-        case '"': out += "\\\""; continue;
-        case '\\': out += "\\\\"; continue;
-        case '\n': out += "\\n"; continue;
-        case '\r': out += "\\r"; continue;
-        case '\t': out += "\\t"; continue;
-        default: break;
+            case '"':
+                out += "\\\"";
+                continue;
+            case '\\':
+                out += "\\\\";
+                continue;
+            case '\n':
+                out += "\\n";
+                continue;
+            case '\r':
+                out += "\\r";
+                continue;
+            case '\t':
+                out += "\\t";
+                continue;
+            default:
+                break;
         }
         if (c < 0x20 || c >= 0x7f) {
             std::snprintf(code, sizeof code, "\\u%04x", c);
@@ -95,7 +106,9 @@ void JsonWriter::BeginObject(const char* key) {
     levels.push_back(Level{true, true, true});
 }
 
-void JsonWriter::EndObject() { Close('}'); }
+void JsonWriter::EndObject() {
+    Close('}');
+}
 
 void JsonWriter::BeginArray(const char* key) {
     Item(key, true);
@@ -103,7 +116,9 @@ void JsonWriter::BeginArray(const char* key) {
     levels.push_back(Level{false, true, false});
 }
 
-void JsonWriter::EndArray() { Close(']'); }
+void JsonWriter::EndArray() {
+    Close(']');
+}
 
 void JsonWriter::String(const char* key, const std::string& value) {
     Item(key, false);
