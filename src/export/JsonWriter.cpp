@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -142,7 +143,14 @@ void JsonWriter::Number(const char* key, double value, const char* format) {
         return;
     }
     char text[64];
-    std::snprintf(text, sizeof text, format, value);
+    if (format) {
+        std::snprintf(text, sizeof text, format, value);
+    } else {
+        for (int digits = 15; digits <= 17; ++digits) {
+            std::snprintf(text, sizeof text, "%.*g", digits, value);
+            if (std::strtod(text, nullptr) == value) break;
+        }
+    }
     out << text;
 }
 

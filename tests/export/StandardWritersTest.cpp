@@ -115,7 +115,12 @@ TEST(StandardWriters, JsonStringsAndNumbersAlwaysValid) {
     };
     for (const auto& c : cases) EXPECT_EQ(JsonQuote(c.first), c.second) << c.first;
 
-    const std::string json = Written(SmallSummary(), WriteJsonSummary);
+    RunSummary r = SmallSummary();
+    r.threshold = 0.3;
+    r.bestLogPosterior = 0.1 + 0.2;
+    const std::string json = Written(r, WriteJsonSummary);
+    EXPECT_NE(json.find("\"threshold\": 0.3,"), std::string::npos) << "fewest digits";
+    EXPECT_NE(json.find("\"bestLogPosterior\": 0.30000000000000004,"), std::string::npos);
     EXPECT_NE(json.find("\"logPosterior\": [-10.5, null, null]"), std::string::npos) << json;
     EXPECT_NE(json.find("\"logPMO\": null"), std::string::npos);
     EXPECT_NE(json.find("\"inMotifsMeme\": false"), std::string::npos);
