@@ -127,10 +127,16 @@ void TableFill(const Input& input) {
     Silently([&] { g.SetUpRun(work); });
     g.UpdateParameters(&work.moduleStartProb, work.mixWeights.data(), work.motifProb.data());
     const int K = g.motifCount;
+    std::vector<std::vector<double>> store(g.seqCount);
+    std::vector<double*> tables(g.seqCount);
+    for (int s = 0; s < g.seqCount; ++s) {
+        store[s].assign(static_cast<std::size_t>(work.seqLengths[s]) * (2 * K + 1), 0.0);
+        tables[s] = store[s].data();
+    }
     const int reps = 20;
     auto start = Clock::now();
     for (int r = 0; r < reps; ++r)
-        g.CalLogPrPos(work.posLogPr.data(), work.seqLengths.data(), work.motifProb.data());
+        g.CalLogPrPos(tables.data(), work.seqLengths.data(), work.motifProb.data());
     const double fast = Seconds(start, Clock::now()) / reps;
     start = Clock::now();
     double checksum = 0.0;
