@@ -9,13 +9,13 @@
 
 namespace {
 
-constexpr int kChunkRows = 2048;                  // likelihood rows made at a time
-constexpr long long kBlockPositions = 1LL << 18;  // sequence letters per block of module sampling
-constexpr long long kBlockCandidates = 1LL << 19;  // stored candidate values per block of site sampling
+constexpr int kChunkRows = 2048;  // likelihood rows made at a time
 
 }  // namespace
 
-SequenceSweep::SequenceSweep(int threads, CGibbsDP& g) : pool_(std::max(threads, 1)) {
+SequenceSweep::SequenceSweep(int threads, CGibbsDP& g, long long blockLetters,
+                             long long blockCandidates)
+    : pool_(std::max(threads, 1)), blockLetters_(blockLetters), blockCandidates_(blockCandidates) {
     const int S = g.seqCount;
     const int stride = 2 * g.motifCount + 1;
     int maxLength = 1;
@@ -89,7 +89,7 @@ void SequenceSweep::SampleModules(CGibbsDP& g, int* lengthMove) {
         long long total = 0;
         int s1 = s0;
         offset_.clear();
-        while (s1 < S && (s1 == s0 || total + g.seqs[s1].GetLength() <= kBlockPositions)) {
+        while (s1 < S && (s1 == s0 || total + g.seqs[s1].GetLength() <= blockLetters_)) {
             offset_.push_back(total);
             total += g.seqs[s1].GetLength();
             ++s1;
@@ -178,7 +178,7 @@ void SequenceSweep::SampleSites(CGibbsDP& g) {
             const int n = g.seqs[s1].GetLength();
             const long long need = static_cast<long long>(g.modules[s1].moduleNum) *
                                    std::min(g.moduleLength, n) * candidates;
-            if (s1 > s0 && total + need > kBlockCandidates) break;
+            if (s1 > s0 && total + need > blockCandidates_) break;
             offset_.push_back(total);
             total += need;
             ++s1;

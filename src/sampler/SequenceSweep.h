@@ -19,8 +19,11 @@ class CGibbsDP;
 class SequenceSweep {
   public:
     // threads >= 1; the background slots of every row (CalLogBgPrRows) are
-    // taken once here, for the whole run.
-    SequenceSweep(int threads, CGibbsDP& g);
+    // taken once here, for the whole run. A block of module sampling holds at
+    // most blockLetters sequence letters, one of site sampling at most
+    // blockCandidates candidate values, unless one sequence alone needs more.
+    SequenceSweep(int threads, CGibbsDP& g, long long blockLetters = 1LL << 18,
+                  long long blockCandidates = 1LL << 19);
 
     int Threads() const { return pool_.Size(); }
 
@@ -52,6 +55,8 @@ class SequenceSweep {
                           double* cumulative);
 
     ThreadPool pool_;
+    long long blockLetters_;
+    long long blockCandidates_;
     std::vector<ThreadWork> work_;
     std::vector<std::vector<double>> background_;  // per sequence, ln P(letter j | letter j-1)
     std::vector<double> logTheta_;
