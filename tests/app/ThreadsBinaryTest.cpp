@@ -55,9 +55,9 @@ Outputs RunAt(const std::string& folder, const std::string& input,
 }
 
 struct Case {
-    const char* what;
+    const char* what;   // test name
     const char* input;  // in tests/data
-    std::vector<std::string> options;
+    std::vector<std::string> options;  // "@bg", "@pwm": the background and matrix fixtures
 };
 
 const char* const kBackground =
@@ -67,36 +67,44 @@ const char* const kBackground =
 
 }  // namespace
 
-TEST(Threads, EveryThreadCountWritesTheSameResults) {
+class ThreadCounts : public testing::TestWithParam<Case> {};
+
+TEST_P(ThreadCounts, WriteTheSameResults) {
+    const Case& c = GetParam();
     ScratchDir files;
-    const std::string bg = files.Write("bg.txt", kBackground);
-    const std::vector<Case> cases = {
-        {"default", "crp0.fa", {"-S", "3", "-n", "300"}},
-        {"-B -d -P -r 0", "crp0.fa", {"-S", "3", "-n", "300", "-B", "-d", "-P", "-r", "0"}},
-        {"-s -B", "crp0.fa", {"-S", "3", "-n", "200", "-s", "-B"}},
-        {"-M", "crp0.fa", {"-S", "3", "-n", "200", "-K", "2", "-M", DataPath("moves_pwm8.txt")}},
-        {"-b", "crp0.fa", {"-S", "3", "-n", "200", "-b", bg}},
-        {"-N 2", "crp0.fa", {"-S", "3", "-n", "150", "-N", "2"}},
-        {"lengths", "threads_lengths.fa", {"-S", "5", "-n", "300"}},
-        {"lengths -d -B", "threads_lengths.fa", {"-S", "5", "-n", "300", "-d", "-B", "-l", "100"}},
-        {"lengths -s", "threads_lengths.fa", {"-S", "5", "-n", "150", "-s"}},
-        {"lengths -r 0 -P", "threads_lengths.fa", {"-S", "5", "-n", "200", "-r", "0", "-P"}},
-    };
-    for (const Case& c : cases) {
-        const Outputs one = RunAt(TESSALUNE_TEST_DATA, c.input, c.options, 1);
-        ASSERT_EQ(one.status, 0) << c.what << "\n" << one.out;
-        EXPECT_EQ(one.err, "") << c.what;
-        EXPECT_NE(one.results.find("Motif"), std::string::npos) << c.what;
-        for (int threads : {2, 3, 8}) {
-            const Outputs many = RunAt(TESSALUNE_TEST_DATA, c.input, c.options, threads);
-            EXPECT_EQ(many.status, 0) << c.what << " at " << threads;
-            EXPECT_EQ(many.err, "") << c.what << " at " << threads;
-            EXPECT_EQ(many.out, one.out) << c.what << " at " << threads;
-            EXPECT_EQ(many.results, one.results) << c.what << " at " << threads;
-            EXPECT_EQ(many.modpr, one.modpr) << c.what << " at " << threads;
-        }
+    std::vector<std::string> options = c.options;
+    for (std::string& o : options) {
+        if (o == "@bg") o = files.Write("bg.txt", kBackground);
+        if (o == "@pwm") o = DataPath("moves_pwm8.txt");
+    }
+    const Outputs one = RunAt(TESSALUNE_TEST_DATA, c.input, options, 1);
+    ASSERT_EQ(one.status, 0) << one.out;
+    EXPECT_EQ(one.err, "");
+    EXPECT_NE(one.results.find("Motif"), std::string::npos);
+    for (int threads : {2, 3, 8}) {
+        const Outputs many = RunAt(TESSALUNE_TEST_DATA, c.input, options, threads);
+        EXPECT_EQ(many.status, 0) << threads;
+        EXPECT_EQ(many.err, "") << threads;
+        EXPECT_EQ(many.out, one.out) << threads;
+        EXPECT_EQ(many.results, one.results) << threads;
+        EXPECT_EQ(many.modpr, one.modpr) << threads;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, ThreadCounts,
+    testing::Values(
+        Case{"default", "crp0.fa", {"-S", "3", "-n", "300"}},
+        Case{"B_d_P_r0", "crp0.fa", {"-S", "3", "-n", "300", "-B", "-d", "-P", "-r", "0"}},
+        Case{"s_B", "crp0.fa", {"-S", "3", "-n", "200", "-s", "-B"}},
+        Case{"M", "crp0.fa", {"-S", "3", "-n", "200", "-K", "2", "-M", "@pwm"}},
+        Case{"b", "crp0.fa", {"-S", "3", "-n", "200", "-b", "@bg"}},
+        Case{"N2", "crp0.fa", {"-S", "3", "-n", "150", "-N", "2"}},
+        Case{"lengths", "threads_lengths.fa", {"-S", "5", "-n", "300"}},
+        Case{"lengths_d_B", "threads_lengths.fa", {"-S", "5", "-n", "300", "-d", "-B", "-l", "100"}},
+        Case{"lengths_s", "threads_lengths.fa", {"-S", "5", "-n", "150", "-s"}},
+        Case{"lengths_r0_P", "threads_lengths.fa", {"-S", "5", "-n", "200", "-r", "0", "-P"}}),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.what); });
 
 TEST(Threads, GoldenFilesAtAnyThreadCount) {
     struct Golden {
