@@ -48,3 +48,5 @@ bench:
 	./build-bench/bench_sampler loop
 	./build-bench/bench_sampler tables
 	./build-bench/bench_sampler full
+	./build-bench/bench_sampler threads
+	./build-bench/bench_sampler long

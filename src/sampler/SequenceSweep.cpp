@@ -1,5 +1,7 @@
 #include "sampler/SequenceSweep.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,7 +13,19 @@ namespace {
 
 constexpr int kChunkRows = 2048;  // likelihood rows made at a time
 
+double ThreadSeconds() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec * 1e-9;
+}
+
 }  // namespace
+
+void SequenceSweep::ForEach(int count, const std::function<void(int, int)>& fn) {
+    const double start = ThreadSeconds();
+    pool_.ForEach(count, fn);
+    phaseSeconds_ += ThreadSeconds() - start;
+}
 
 SequenceSweep::SequenceSweep(int threads, CGibbsDP& g, long long blockLetters,
                              long long blockCandidates)
@@ -98,7 +112,7 @@ void SequenceSweep::SampleModules(CGibbsDP& g, int* lengthMove) {
             odds_.resize(total);
             prefix_.resize(total);
         }
-        pool_.ForEach(s1 - s0, [&](int item, int thread) {
+        ForEach(s1 - s0, [&](int item, int thread) {
             const int s = s0 + item;
             const int n = g.seqs[s].GetLength();
             if (n == 0) return;
@@ -184,7 +198,7 @@ void SequenceSweep::SampleSites(CGibbsDP& g) {
             ++s1;
         }
         if (static_cast<long long>(cumulative_.size()) < total) cumulative_.resize(total);
-        pool_.ForEach(s1 - s0, [&](int item, int thread) {
+        ForEach(s1 - s0, [&](int item, int thread) {
             const int s = s0 + item;
             const int m = std::min(g.moduleLength, g.seqs[s].GetLength());
             const MODULEINFO& mod = g.modules[s];
@@ -209,7 +223,7 @@ void SequenceSweep::SampleSites(CGibbsDP& g) {
 
 double SequenceSweep::LogLikelihood(const CGibbsDP& g) {
     const int S = g.seqCount;
-    pool_.ForEach(S, [&](int s, int thread) {
+    ForEach(S, [&](int s, int thread) {
         const int n = g.seqs[s].GetLength();
         if (n == 0) {  // an empty sequence contributes nothing
             seqLogLik_[s] = 0.0;

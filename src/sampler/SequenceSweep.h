@@ -10,6 +10,7 @@
 // are made a chunk at a time and never kept for a whole sequence.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "parallel/ThreadPool.h"
@@ -42,6 +43,11 @@ class SequenceSweep {
     // over the sequences, in order, of ProbSeqGParam).
     double LogLikelihood(const CGibbsDP& g);
 
+    // Processor seconds the calling thread has spent in the per-sequence
+    // phase so far (with one thread: all of that phase's work), for the
+    // benchmark's serial share.
+    double PhaseSeconds() const { return phaseSeconds_; }
+
   private:
     struct ThreadWork {
         std::vector<double> rows;    // a chunk of likelihood rows
@@ -53,6 +59,8 @@ class SequenceSweep {
     double Forward(const CGibbsDP& g, int s, ThreadWork& work, double* G);
     void WindowCandidates(const CGibbsDP& g, int s, int b, int n, ThreadWork& work,
                           double* cumulative);
+    // pool_.ForEach, timed.
+    void ForEach(int count, const std::function<void(int item, int thread)>& fn);
 
     ThreadPool pool_;
     long long blockLetters_;
@@ -71,4 +79,5 @@ class SequenceSweep {
     std::vector<double> cumulative_;
     std::vector<long long> offset_;
     std::vector<double> seqLogLik_;
+    double phaseSeconds_ = 0.0;
 };
