@@ -39,6 +39,11 @@ bool SetThreads(RunOptions& options, const std::string& value, std::string* erro
     return true;
 }
 
+bool SetLocalCoords(RunOptions& options, const std::string&, std::string*) {
+    options.localCoords = true;
+    return true;
+}
+
 }  // namespace
 
 const std::vector<LongOption>& LongOptionTable() {
@@ -52,6 +57,9 @@ const std::vector<LongOption>& LongOptionTable() {
          "Threads of a run (default: the processors the process may use); results do not depend "
          "on it",
          SetThreads},
+        {"local-coords", nullptr,
+         "Tracks in positions inside each sequence, even for chr:start-end headers",
+         SetLocalCoords},
     };
     return table;
 }
