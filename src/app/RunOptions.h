@@ -11,4 +11,8 @@ struct RunOptions {
     bool localCoords = false;  // --local-coords: tracks in sequence coordinates for every header
     std::string outdir;    // --outdir: folder of the results and standard files ("" = none)
     int threads = 0;       // --threads: threads of a run (0 = the processors it may use)
+    std::string checkpoint;          // --checkpoint: file of the run's state ("" = none)
+    double checkpointMinutes = 10.0;  // --checkpoint-every: minutes between two checkpoints
+    std::string resume;              // --resume: checkpoint to continue ("" = a fresh run)
+    long long stopAfterIteration = 0;  // --stop-after-iteration: testing aid (0 = never)
 };
