@@ -241,6 +241,7 @@ int RunModSampling(INPUTPARAMETER* param, int runIndex) {
     summary.version = kVersionLine;
     summary.runIndex = runIndex + 1;
     summary.runCount = param->runCount;
+    summary.resultsFile = param->outFile.CStr();
     SummaryRecorder recorder(&summary);
     sampler.DataAugmentation(&recorder);
     int status = sampler.failedFiles.empty() ? 0 : 1;
