@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "export/HtmlReport.h"
+
 bool MakeFolders(const std::string& dir, std::string* error) {
     std::error_code code;
     std::filesystem::create_directories(dir, code);
@@ -28,4 +30,5 @@ void WriteStandardFiles(const RunSummary& summary, const std::string& dir,
     (void)summary;
     (void)dir;
     (void)failures;
+    WriteHtmlReportFile(summary, JoinPath(dir, "report.html"), failures);
 }
