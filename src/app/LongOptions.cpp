@@ -23,6 +23,11 @@ bool SetOutdir(RunOptions& options, const std::string& value, std::string* error
     return true;
 }
 
+bool SetQuiet(RunOptions& options, const std::string&, std::string*) {
+    options.quiet = true;
+    return true;
+}
+
 }  // namespace
 
 const std::vector<LongOption>& LongOptionTable() {
@@ -32,6 +37,8 @@ const std::vector<LongOption>& LongOptionTable() {
         {"outdir", "DIR",
          "Write the results files and the standard files (motifs, tracks, summary) into DIR",
          SetOutdir},
+        {"quiet", nullptr, "No progress bar on standard error (shown only on a terminal)",
+         SetQuiet},
     };
     return table;
 }

@@ -9,4 +9,5 @@ struct RunOptions {
     bool help = false;     // --help, or -h alone: the usage text
     bool version = false;  // --version: the version line
     std::string outdir;    // --outdir: folder of the results and standard files ("" = none)
+    bool quiet = false;    // --quiet: no progress bar on standard error
 };
