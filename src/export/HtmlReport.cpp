@@ -258,13 +258,13 @@ void WriteRunPanel(const RunSummary& r, std::ostream& out) {
     std::string files = "<span class=\"files\">";
     if (!r.resultsFile.empty()) {
         const std::string results = up + LinkTarget(r.resultsFile);
-        files += "<a href=\"" + HtmlEscape(results) + "\">results file</a>";
-        files += "<a href=\"" + HtmlEscape(results + "_modpr.txt") + "\">module probabilities</a>";
+        files += "<a href=\"" + HtmlEscape(results) + "\">results file</a> ";
+        files += "<a href=\"" + HtmlEscape(results + "_modpr.txt") + "\">module probabilities</a> ";
     }
     static const char* const kStandard[] = {"motifs.meme", "sites.bed",      "sites.gff3",
                                             "modules.bed", "modpr.bedgraph", "summary.json"};
     for (const char* name : kStandard) {
-        files += std::string("<a href=\"") + name + "\">" + name + "</a>";
+        files += std::string("<a href=\"") + name + "\">" + name + "</a> ";
     }
     files += "</span>";
     Row(out, "Files", files);
