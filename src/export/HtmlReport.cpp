@@ -2,11 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -697,15 +694,4 @@ void WriteHtmlReport(const RunSummary& r, std::ostream& out) {
     WriteModuleMap(r, out);
     WriteTrace(r, out);
     out << "</main>\n</body>\n</html>\n";
-}
-
-void WriteHtmlReportFile(const RunSummary& summary, const std::string& path,
-                         std::vector<std::string>* failures) {
-    errno = 0;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (file) {
-        WriteHtmlReport(summary, file);
-        file.close();
-    }
-    if (!file) failures->push_back(path + ": " + std::strerror(errno ? errno : EIO));
 }

@@ -7,7 +7,6 @@
 
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "export/RunSummary.h"
 
@@ -23,11 +22,6 @@ inline constexpr int kReportTracePoints = 2000;
 
 // Writes the page of the run.
 void WriteHtmlReport(const RunSummary& summary, std::ostream& out);
-
-// Writes the page to the file at path; a file that cannot be written adds
-// "path: reason" to *failures.
-void WriteHtmlReportFile(const RunSummary& summary, const std::string& path,
-                         std::vector<std::string>* failures);
 
 // Text made safe for HTML content and double-quoted attribute values: & < > "
 // and ' become references; control characters other than tab and newline

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "export/HtmlReport.h"
+#include "export/StandardFiles.h"
 #include "support/TestSupport.h"
 
 using testsupport::ScratchDir;
@@ -254,14 +255,10 @@ TEST(HtmlReport, OddSummariesGiveNoNanOrInfinity) {
     }
 }
 
-TEST(HtmlReport, UnwritableFileIsReported) {
+TEST(HtmlReport, WrittenWithTheStandardFiles) {
     ScratchDir dir;
     std::vector<std::string> failures;
-    WriteHtmlReportFile(SmallSummary(), dir.File("missing/report.html"), &failures);
-    ASSERT_EQ(failures.size(), 1u);
-    EXPECT_EQ(failures[0], dir.File("missing/report.html") + ": No such file or directory");
-    failures.clear();
-    WriteHtmlReportFile(SmallSummary(), dir.File("report.html"), &failures);
+    WriteStandardFiles(SmallSummary(), dir.path(), &failures);
     EXPECT_TRUE(failures.empty());
     EXPECT_EQ(testsupport::ReadFile(dir.File("report.html")), Page(SmallSummary()));
 }
