@@ -11,6 +11,8 @@
 
 #include "app/Checkpoint.h"
 #include "app/LongOptions.h"
+#include "app/ObserverList.h"
+#include "app/ProgressBar.h"
 #include "export/RunSummary.h"
 #include "export/StandardFiles.h"
 #include "model/GibbsDP.h"
@@ -62,23 +64,21 @@ bool HiddenWord(int argc, char** argv, int i) {
     return i > 0 && i < argc && std::strcmp(argv[i - 1], kStop) == 0;
 }
 
-// The words of a resumed command line that may differ from the stored ones:
-// --resume, --threads, --checkpoint and --checkpoint-every with their values.
+// The words of a command line that make the run: all but the program path
+// and the options a resumed run may give anew (--resume, --threads,
+// --checkpoint, --checkpoint-every, --quiet, the testing aid), values included.
 std::vector<std::string> RunWords(const std::vector<std::string>& words) {
-    static const char* kFree[] = {"--resume", "--threads", "--checkpoint", "--checkpoint-every",
-                                  "--stop-after-iteration"};
+    static const char* kFree[] = {"resume", "threads", "checkpoint", "checkpoint-every", "quiet",
+                                  "stop-after-iteration"};
     std::vector<std::string> kept;
     for (std::size_t i = 1; i < words.size(); ++i) {
         bool free = false;
-        for (const char* name : kFree) {
-            const std::size_t n = std::strlen(name);
-            if (words[i] == name) {
-                free = true;
+        if (words[i].compare(0, 2, "--") == 0) {
+            const std::string name = words[i].substr(2, words[i].find('=') - 2);
+            for (const char* freeName : kFree) free = free || name == freeName;
+            const LongOption* option = FindLongOption(name);
+            if (free && option && option->valueName && words[i].find('=') == std::string::npos)
                 ++i;
-            } else if (words[i].compare(0, n, name) == 0 && words[i].size() > n && words[i][n] == '=') {
-                free = true;
-            }
-            if (free) break;
         }
         if (!free) kept.push_back(words[i]);
     }
@@ -288,11 +288,15 @@ int RunModSampling(INPUTPARAMETER* param, int runIndex, CheckpointControl* contr
     const unsigned int base =
         param->useSeed ? param->seed : static_cast<unsigned int>(std::time(nullptr));
     sampler.seed = base + static_cast<unsigned int>(runIndex);
+    ObserverList observers;
+    ProgressBar bar(stderr, runIndex + 1, param->runCount, IsTerminal(stdout));
+    if (ProgressBarWanted(param->options)) observers.Add(&bar);
     const std::string& outdir = param->options.outdir;
     const long long before = static_cast<long long>(runIndex) * std::max(param->maxIter, 0);
     if (outdir.empty()) {
         if (control) control->BeginRun(runIndex, before, nullptr, resume);
-        if (!sampler.DataAugmentation(nullptr, control)) return StoppedStatus(*control);
+        if (!sampler.DataAugmentation(observers.Empty() ? nullptr : &observers, control))
+            return StoppedStatus(*control);
         return sampler.failedFiles.empty() ? 0 : 1;
     }
 
@@ -303,9 +307,11 @@ int RunModSampling(INPUTPARAMETER* param, int runIndex, CheckpointControl* contr
     summary.version = kVersionLine;
     summary.runIndex = runIndex + 1;
     summary.runCount = param->runCount;
+    summary.resultsFile = param->outFile.CStr();
     SummaryRecorder recorder(&summary);
+    observers.Add(&recorder);
     if (control) control->BeginRun(runIndex, before, &summary, resume);
-    if (!sampler.DataAugmentation(&recorder, control)) return StoppedStatus(*control);
+    if (!sampler.DataAugmentation(&observers, control)) return StoppedStatus(*control);
     int status = sampler.failedFiles.empty() ? 0 : 1;
     std::string runDir = outdir;
     if (param->runCount > 1) runDir = JoinPath(outdir, "run_" + std::to_string(runIndex + 1));
@@ -448,6 +454,7 @@ int ResumeRun(const INPUTPARAMETER& given, int argc, char** argv) {
         }
     }
     if (given.options.threads > 0) param.options.threads = given.options.threads;
+    if (given.options.quiet) param.options.quiet = true;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--checkpoint", 12) == 0) {
             if (std::strncmp(argv[i], "--checkpoint-every", 18) == 0)

@@ -90,6 +90,11 @@ bool SetStopAfterIteration(RunOptions& options, const std::string& value, std::s
     return true;
 }
 
+bool SetQuiet(RunOptions& options, const std::string&, std::string*) {
+    options.quiet = true;
+    return true;
+}
+
 }  // namespace
 
 const std::vector<LongOption>& LongOptionTable() {
@@ -106,6 +111,8 @@ const std::vector<LongOption>& LongOptionTable() {
         {"local-coords", nullptr,
          "Tracks in positions inside each sequence, even for chr:start-end headers",
          SetLocalCoords},
+        {"quiet", nullptr, "No progress bar on standard error (shown only on a terminal)",
+         SetQuiet},
         {"checkpoint", "FILE",
          "Keep the state of the run in FILE (every --checkpoint-every minutes, and on SIGINT or "
          "SIGTERM, which then stop the run)",

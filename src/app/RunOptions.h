@@ -15,4 +15,5 @@ struct RunOptions {
     double checkpointMinutes = 10.0;  // --checkpoint-every: minutes between two checkpoints
     std::string resume;              // --resume: checkpoint to continue ("" = a fresh run)
     long long stopAfterIteration = 0;  // --stop-after-iteration: testing aid (0 = never)
+    bool quiet = false;    // --quiet: no progress bar on standard error
 };
