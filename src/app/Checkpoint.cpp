@@ -1,12 +1,12 @@
 #include "app/Checkpoint.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 #include "app/CommandLine.h"
@@ -38,164 +38,115 @@ void StopHandler(int signal) {
     gStopSignal = signal;
 }
 
-// Values appended in the machine's byte order (a checkpoint is continued on
-// the machine that wrote it).
+// Values written in the machine's byte order (a checkpoint is continued on
+// the machine that wrote it) through the stdio buffer, with the checksum of
+// every byte so far.
 class Writer {
   public:
+    explicit Writer(std::FILE* file) : file(file) {}
+    void Bytes(const void* data, std::size_t n) {
+        if (n == 0) return;
+        hash = Fnv(hash, static_cast<const char*>(data), n);
+        if (ok && std::fwrite(data, 1, n, file) != n) ok = false;
+    }
     template <typename T>
     void Put(const T& v) {
-        text.append(reinterpret_cast<const char*>(&v), sizeof v);
+        Bytes(&v, sizeof v);
     }
     void Put(const std::string& s) {
         Put<std::uint64_t>(s.size());
-        text.append(s);
+        Bytes(s.data(), s.size());
     }
     template <typename T>
     void PutArray(const T* v, std::size_t n) {
         Put<std::uint64_t>(n);
-        text.append(reinterpret_cast<const char*>(v), n * sizeof(T));
+        Bytes(v, n * sizeof(T));
     }
     template <typename T>
     void PutVector(const std::vector<T>& v) {
         PutArray(v.data(), v.size());
     }
-    std::string text;
+    std::FILE* file;
+    std::uint64_t hash = kFnvStart;
+    bool ok = true;
 };
 
-// Reads what Writer wrote; any read past the end or any size beyond the
-// bytes left makes it fail and stay failed.
+// Reads what Writer wrote from a file of known size, keeping the checksum of
+// the bytes read; any read past the body or any size beyond the bytes left
+// makes it fail and stay failed.
 class Reader {
   public:
-    Reader(const char* data, std::size_t size) : at(data), end(data + size) {}
+    Reader(std::FILE* file, std::uint64_t size) : file(file), left(size) {}
+    bool Bytes(void* data, std::uint64_t n) {
+        if (!ok || n > left) return ok = false;
+        if (n == 0) return true;
+        if (std::fread(data, 1, n, file) != n) return ok = false;
+        hash = Fnv(hash, static_cast<const char*>(data), n);
+        left -= n;
+        return true;
+    }
     template <typename T>
     bool Get(T* v) {
-        if (!ok || static_cast<std::size_t>(end - at) < sizeof(T)) return ok = false;
-        std::memcpy(v, at, sizeof(T));
-        at += sizeof(T);
-        return true;
+        return Bytes(v, sizeof(T));
     }
     bool Get(std::string* s) {
         std::uint64_t n = 0;
-        if (!Get(&n) || n > static_cast<std::uint64_t>(end - at)) return ok = false;
-        s->assign(at, n);
-        at += n;
-        return true;
+        if (!Get(&n) || n > left) return ok = false;
+        s->resize(n);
+        return Bytes(&(*s)[0], n);
     }
     template <typename T>
     bool GetVector(std::vector<T>* v) {
         std::uint64_t n = 0;
-        if (!Get(&n) || n > static_cast<std::uint64_t>(end - at) / sizeof(T)) return ok = false;
+        if (!Get(&n) || n > left / sizeof(T)) return ok = false;
         v->resize(n);
-        if (n) std::memcpy(v->data(), at, n * sizeof(T));
-        at += n * sizeof(T);
-        return true;
+        return Bytes(v->data(), n * sizeof(T));
     }
-    bool Done() const { return ok && at == end; }
+    std::FILE* file;
+    std::uint64_t left;
+    std::uint64_t hash = kFnvStart;
     bool ok = true;
-
-  private:
-    const char* at;
-    const char* end;
 };
-
-void PutSites(Writer& w, const std::vector<std::vector<std::vector<CheckpointSite>>>& lists) {
-    for (const auto& perSeq : lists) {
-        for (const auto& list : perSeq) {
-            w.Put<std::uint64_t>(list.size());
-            for (const CheckpointSite& site : list) {
-                w.Put(site.pos);
-                w.Put(site.strand);
-                w.Put(site.tally);
-                w.Put(site.letters);
-            }
-        }
-    }
-}
 
 bool GetSites(Reader& r, int K, int S, std::vector<std::vector<std::vector<CheckpointSite>>>* lists) {
     lists->assign(K, std::vector<std::vector<CheckpointSite>>(S));
     for (auto& perSeq : *lists) {
         for (auto& list : perSeq) {
             std::uint64_t n = 0;
-            if (!r.Get(&n) || n > (1ULL << 31)) return r.ok = false;
-            for (std::uint64_t i = 0; i < n && r.ok; ++i) {
-                CheckpointSite site;
+            if (!r.Get(&n) || n > r.left / 16) return r.ok = false;
+            list.resize(n);
+            for (CheckpointSite& site : list) {
                 r.Get(&site.pos);
                 r.Get(&site.strand);
                 r.Get(&site.tally);
                 r.Get(&site.letters);
-                list.push_back(site);
             }
         }
     }
     return r.ok;
 }
 
-std::string Serialize(const CheckpointData& d) {
-    Writer w;
-    w.text.append(kMagic, sizeof kMagic);
-    w.Put(d.formatVersion);
-    w.Put(d.toolVersion);
-    w.Put<std::uint64_t>(d.words.size());
-    for (const std::string& word : d.words) w.Put(word);
-    w.Put<std::uint64_t>(d.inputs.size());
-    for (const CheckpointInput& input : d.inputs) {
-        w.Put(input.path);
-        w.Put(input.checksum);
-    }
-    w.Put(d.seed);
-    w.Put(d.runIndex);
-    w.Put(d.iteration);
-    w.Put(d.draws);
-    w.Put(d.motifCount);
-    w.Put(d.seqCount);
-    w.Put(d.moduleLength);
-    w.Put(d.bestLogPost);
-    w.Put(d.lastScore);
-    w.Put(d.moduleStartProb);
-    w.PutVector(d.widths);
-    w.PutVector(d.siteTotals);
-    for (const auto& m : d.countMat) w.PutVector(m);
-    w.PutVector(d.mixWeights);
-    for (const auto& m : d.motifProb) w.PutVector(m);
-    PutSites(w, d.curSites);
-    PutSites(w, d.bestSites);
-    for (const auto& starts : d.moduleStarts) w.PutVector(starts);
-    w.PutVector(d.moduleLogRatio);
-    w.PutVector(d.moduleMoveLogRatio);
-    w.PutVector(d.widthTally);
-    for (const auto& row : d.siteTally) w.PutVector(row);
-    for (const auto& row : d.moduleTally) w.PutVector(row);
-    w.Put<std::uint8_t>(d.hasTrace ? 1 : 0);
-    w.PutVector(d.traceLogPosterior);
-    w.PutVector(d.traceWidthMoves);
-    const std::uint64_t sum = Fnv(kFnvStart, w.text.data(), w.text.size());
-    w.Put(sum);
-    return w.text;
-}
-
-bool Parse(const std::string& text, CheckpointData* d, std::string* error) {
-    if (text.size() < sizeof kMagic + 8 || std::memcmp(text.data(), kMagic, sizeof kMagic) != 0) {
+// The layout: magic, format version, then the fields in the order below,
+// then the checksum of all bytes before it.
+bool Parse(std::FILE* file, std::uint64_t size, CheckpointData* d, std::string* error) {
+    char magic[sizeof kMagic];
+    if (size < sizeof kMagic + 4 + 8 || std::fread(magic, 1, sizeof magic, file) != sizeof magic ||
+        std::memcmp(magic, kMagic, sizeof kMagic) != 0) {
         *error = "not a checkpoint file";
         return false;
     }
-    Reader head(text.data() + sizeof kMagic, text.size() - sizeof kMagic);
-    head.Get(&d->formatVersion);
-    if (!head.ok || d->formatVersion != kCheckpointFormat) {
+    Reader r(file, size - sizeof kMagic - 8);
+    r.hash = Fnv(kFnvStart, kMagic, sizeof kMagic);
+    r.Get(&d->formatVersion);
+    if (!r.ok || d->formatVersion != kCheckpointFormat) {
         *error = "checkpoint format version " + std::to_string(d->formatVersion) +
                  ", this build reads version " + std::to_string(kCheckpointFormat);
         return false;
     }
-    std::uint64_t stored = 0;
-    std::memcpy(&stored, text.data() + text.size() - 8, 8);
-    if (Fnv(kFnvStart, text.data(), text.size() - 8) != stored) {
-        *error = "the file is damaged (its checksum differs)";
-        return false;
-    }
-    Reader r(text.data() + sizeof kMagic + 4, text.size() - sizeof kMagic - 4 - 8);
+    const std::string damaged = "the file is damaged";
     r.Get(&d->toolVersion);
     std::uint64_t n = 0;
-    if (r.Get(&n) && n <= 1000000) {
+    if (r.Get(&n) && n <= r.left / 8) {
         d->words.resize(n);
         for (std::string& word : d->words) r.Get(&word);
     } else {
@@ -222,8 +173,9 @@ bool Parse(const std::string& text, CheckpointData* d, std::string* error) {
     r.Get(&d->moduleStartProb);
     const int K = d->motifCount;
     const int S = d->seqCount;
-    if (!r.ok || K < 1 || K > 1000000 || S < 0 || S > 100000000) {
-        *error = "the file is damaged (bad sizes)";
+    if (!r.ok || K < 1 || static_cast<std::uint64_t>(K) > r.left / 8 || S < 0 ||
+        static_cast<std::uint64_t>(S) > r.left / 8) {
+        *error = damaged + " (bad sizes)";
         return false;
     }
     r.GetVector(&d->widths);
@@ -249,21 +201,26 @@ bool Parse(const std::string& text, CheckpointData* d, std::string* error) {
     d->hasTrace = hasTrace != 0;
     r.GetVector(&d->traceLogPosterior);
     r.GetVector(&d->traceWidthMoves);
-    if (!r.Done()) {
-        *error = "the file is damaged (bad layout)";
+    std::uint64_t stored = 0;
+    const bool tail = std::fread(&stored, 1, 8, file) == 8;
+    if (!r.ok || r.left != 0 || !tail || stored != r.hash) {
+        *error = damaged + " (its checksum or layout differs)";
         return false;
     }
     return true;
 }
 
-void CaptureSites(SITEINFO*** lists, int K, int S,
-                  std::vector<std::vector<std::vector<CheckpointSite>>>* out) {
-    out->assign(K, std::vector<std::vector<CheckpointSite>>(S));
+void PutSites(Writer& w, SITEINFO*** lists, int K, int S) {
     for (int k = 0; k < K; ++k) {
         for (int s = 0; s < S; ++s) {
+            std::uint64_t n = 0;
+            for (const SITEINFO* node = lists[k][s]->next; node; node = node->next) ++n;
+            w.Put(n);
             for (const SITEINFO* node = lists[k][s]->next; node; node = node->next) {
-                (*out)[k][s].push_back(
-                    CheckpointSite{node->pos, node->strand, node->tally, node->site.CStr()});
+                w.Put(node->pos);
+                w.Put(node->strand);
+                w.Put(node->tally);
+                w.Put(std::string(node->site.CStr()));
             }
         }
     }
@@ -354,40 +311,38 @@ bool LoadCheckpoint(const std::string& path, CheckpointData* data, std::string* 
         *error = std::strerror(errno);
         return false;
     }
-    std::string text;
-    char buffer[1 << 16];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    const bool readError = std::ferror(file) != 0;
-    std::fclose(file);
-    if (readError) {
-        *error = "read error";
-        return false;
+    std::uint64_t size = 0;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long end = std::ftell(file);
+        size = end > 0 ? static_cast<std::uint64_t>(end) : 0;
     }
-    return Parse(text, data, error);
+    std::rewind(file);
+    const bool ok = Parse(file, size, data, error);
+    std::fclose(file);
+    return ok;
 }
 
-bool SaveCheckpoint(const std::string& path, const CheckpointData& data, std::string* error) {
-    const std::string text = Serialize(data);
+namespace {
+
+// Writes the magic, the body and the checksum to a temporary file beside
+// path, syncs it and renames it over path.
+bool WriteAtomically(const std::string& path, const std::function<void(Writer&)>& body,
+                     std::string* error) {
     const std::string temporary = path + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) {
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file) {
         *error = temporary + ": " + std::strerror(errno);
         return false;
     }
-    std::size_t done = 0;
-    int fault = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            fault = errno;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (fault == 0 && ::fsync(fd) != 0) fault = errno;
-    if (::close(fd) != 0 && fault == 0) fault = errno;
+    Writer w(file);
+    w.Bytes(kMagic, sizeof kMagic);
+    body(w);
+    const std::uint64_t sum = w.hash;
+    w.Put(sum);
+    int fault = w.ok ? 0 : (errno ? errno : EIO);
+    if (fault == 0 && std::fflush(file) != 0) fault = errno;
+    if (fault == 0 && ::fsync(fileno(file)) != 0) fault = errno;
+    if (std::fclose(file) != 0 && fault == 0) fault = errno;
     if (fault == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) fault = errno;
     if (fault != 0) {
         std::remove(temporary.c_str());
@@ -396,6 +351,8 @@ bool SaveCheckpoint(const std::string& path, const CheckpointData& data, std::st
     }
     return true;
 }
+
+}  // namespace
 
 void CatchStopSignals() {
     struct sigaction action;
@@ -497,54 +454,55 @@ bool CheckpointControl::Continue(const CGibbsDP& g, const RunWork& work, int t) 
 bool CheckpointControl::Save(const CGibbsDP& g, const RunWork& work, int t) {
     const int K = g.motifCount;
     const int S = g.seqCount;
-    CheckpointData d;
-    d.formatVersion = kCheckpointFormat;
-    d.toolVersion = kVersionLine;
-    d.words = words_;
-    d.inputs = inputs_;
-    d.seed = g.seed;
-    d.runIndex = runIndex_;
-    d.iteration = t;
-    d.draws = rng::drawCount;
-    d.motifCount = K;
-    d.seqCount = S;
-    d.moduleLength = g.moduleLength;
-    d.bestLogPost = g.bestLogPost;
-    d.lastScore = work.lastScore;
-    d.moduleStartProb = work.moduleStartProb;
-    d.widths.assign(g.widths, g.widths + K);
-    d.siteTotals.assign(g.siteTotals, g.siteTotals + K + 1);
-    d.countMat.resize(K);
-    d.motifProb.resize(K);
-    for (int k = 0; k < K; ++k) {
-        d.countMat[k].assign(g.countMat[k], g.countMat[k] + 4 * g.widths[k]);
-        d.motifProb[k].assign(work.motifProb[k], work.motifProb[k] + work.motifProb.Size(k));
-    }
-    d.mixWeights = work.mixWeights;
-    CaptureSites(g.curSites, K, S, &d.curSites);
-    CaptureSites(g.bestSites, K, S, &d.bestSites);
-    d.moduleStarts.resize(S);
-    d.moduleLogRatio.resize(S);
-    d.moduleMoveLogRatio.resize(S);
-    d.siteTally.resize(S);
-    d.moduleTally.resize(S);
-    for (int s = 0; s < S; ++s) {
-        const MODULEINFO& m = g.modules[s];
-        d.moduleStarts[s].assign(m.moduleStarts, m.moduleStarts + m.moduleNum);
-        d.moduleLogRatio[s] = m.logRatio;
-        d.moduleMoveLogRatio[s] = m.moveLogRatio;
-        const std::size_t n = work.seqLengths[s];
-        d.siteTally[s].assign(work.siteTally[s], work.siteTally[s] + n * 2 * K);
-        d.moduleTally[s].assign(work.moduleTally[s], work.moduleTally[s] + n);
-    }
-    d.widthTally = work.widthTally;
-    if (trace_) {
-        d.hasTrace = true;
-        d.traceLogPosterior = trace_->logPosterior;
-        d.traceWidthMoves = trace_->widthMoveIterations;
-    }
     std::string error;
-    if (!SaveCheckpoint(path_, d, &error)) {
+    const auto write = [&](Writer& w) {
+        w.Put(kCheckpointFormat);
+        w.Put(std::string(kVersionLine));
+        w.Put<std::uint64_t>(words_.size());
+        for (const std::string& word : words_) w.Put(word);
+        w.Put<std::uint64_t>(inputs_.size());
+        for (const CheckpointInput& input : inputs_) {
+            w.Put(input.path);
+            w.Put(input.checksum);
+        }
+        w.Put(g.seed);
+        w.Put(runIndex_);
+        w.Put(t);
+        w.Put(rng::drawCount);
+        w.Put(K);
+        w.Put(S);
+        w.Put(g.moduleLength);
+        w.Put(g.bestLogPost);
+        w.Put(work.lastScore);
+        w.Put(work.moduleStartProb);
+        w.PutArray(g.widths, K);
+        w.PutArray(g.siteTotals, K + 1);
+        for (int k = 0; k < K; ++k)
+            w.PutArray(g.countMat[k], 4 * static_cast<std::size_t>(g.widths[k]));
+        w.PutVector(work.mixWeights);
+        for (int k = 0; k < K; ++k) w.PutArray(work.motifProb[k], work.motifProb.Size(k));
+        PutSites(w, g.curSites, K, S);
+        PutSites(w, g.bestSites, K, S);
+        for (int s = 0; s < S; ++s) w.PutArray(g.modules[s].moduleStarts, g.modules[s].moduleNum);
+        std::vector<double> ratios(S), moveRatios(S);
+        for (int s = 0; s < S; ++s) {
+            ratios[s] = g.modules[s].logRatio;
+            moveRatios[s] = g.modules[s].moveLogRatio;
+        }
+        w.PutVector(ratios);
+        w.PutVector(moveRatios);
+        w.PutVector(work.widthTally);
+        for (int s = 0; s < S; ++s)
+            w.PutArray(work.siteTally[s], static_cast<std::size_t>(work.seqLengths[s]) * 2 * K);
+        for (int s = 0; s < S; ++s)
+            w.PutArray(work.moduleTally[s], static_cast<std::size_t>(work.seqLengths[s]));
+        w.Put<std::uint8_t>(trace_ ? 1 : 0);
+        static const std::vector<double> kNoScores;
+        static const std::vector<int> kNoIterations;
+        w.PutVector(trace_ ? trace_->logPosterior : kNoScores);
+        w.PutVector(trace_ ? trace_->widthMoveIterations : kNoIterations);
+    };
+    if (!WriteAtomically(path_, write, &error)) {
         std::fprintf(stderr, "Cannot write checkpoint %s\n", error.c_str());
         failed_ = true;
         return false;

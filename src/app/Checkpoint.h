@@ -37,7 +37,8 @@ struct CheckpointSite {
     std::string letters;
 };
 
-// Everything a checkpoint holds.
+// Everything a checkpoint holds, as read back (CheckpointControl writes it
+// straight from the running state).
 struct CheckpointData {
     std::uint32_t formatVersion = 0;
     std::string toolVersion;
@@ -78,8 +79,6 @@ constexpr std::uint32_t kCheckpointFormat = 1;
 // Reads a checkpoint; false with the reason in *error.
 bool LoadCheckpoint(const std::string& path, CheckpointData* data, std::string* error);
 
-// Writes a checkpoint atomically; false with the reason in *error.
-bool SaveCheckpoint(const std::string& path, const CheckpointData& data, std::string* error);
 
 // The signal that asked the process to stop (SIGINT or SIGTERM), 0 if none.
 extern volatile std::sig_atomic_t gStopSignal;
