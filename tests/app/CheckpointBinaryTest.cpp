@@ -2,7 +2,8 @@
 // --stop-after-iteration, so the moment does not depend on machine speed)
 // exits 143 with its state in the checkpoint and no results file; resumed,
 // it writes every results file byte for byte as the same run never stopped.
-// A checkpoint of other input, other options or a damaged one is refused.
+// A checkpoint of other input, other options, another format version, or a
+// damaged or cut one is refused.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -152,6 +153,9 @@ TEST(Checkpoint, RefusesAnotherInputOtherOptionsAndADamagedFile) {
     dir.Write("damaged.ck", damaged);
     EXPECT_EQ(RunIn(dir, {"--resume", "damaged.ck"}, "damaged"), 1);
     EXPECT_NE(ReadFile(dir.File("damaged.err")).find("damaged"), std::string::npos);
+    dir.Write("cut.ck", state.substr(0, state.size() / 3));
+    EXPECT_EQ(RunIn(dir, {"--resume", "cut.ck"}, "cut"), 1);
+    EXPECT_NE(ReadFile(dir.File("cut.err")).find("damaged"), std::string::npos);
     std::string later = state;
     later[8] = 9;
     dir.Write("later.ck", later);
