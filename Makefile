@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS ?= 2
 CMAKE ?= cmake
 
-.PHONY: all build demo test test-sanitize bench clean
+.PHONY: all build demo test test-sanitize bench bench-accuracy clean
 
 all: build
 
@@ -42,3 +42,8 @@ bench:
 	./build-bench/bench_sampler loop
 	./build-bench/bench_sampler tables
 	./build-bench/bench_sampler full
+
+# Accuracy against planted truth (default run vs --accurate; minutes, not part
+# of the tests). SETS picks data sets: crp0 devgap devscale.
+bench-accuracy: build
+	bench/accuracy/run.sh $(BUILD)/Tessalune $(SETS)
