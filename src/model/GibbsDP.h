@@ -107,6 +107,13 @@ class CGibbsDP {
     double CalLogBgPrCodes(const std::uint8_t* codes, int m) const;
     void CalLogBgPrPos(double** posLogPr, int* seqLengths);
 
+    // ---- position-specific background (local composition) ----
+    void BuildLocalBackground(int window);
+    double LocalWindowLogBg(int s, int pos, int m) const;
+    double WindowLogBg(int s, int pos, int m) const;
+    double SiteLogBg(int s, const SITEINFO* node);
+    void LocalBgSlots(double** posLogPr, const int* seqLengths) const;
+
     // ---- motif likelihood tables ----
     void CalLogPrPos(double** posLogPr, int* seqLengths, double** motifProb);
     double CalLogMotifPr(CString word, const double* matrix);
@@ -228,6 +235,9 @@ class CGibbsDP {
     std::vector<std::vector<double>> strandLogPr;
     // Matrices of the motif matrix file (rows smoothed), applied at iteration 1.
     std::vector<std::vector<double>> inputPWM;
+    // Per sequence, per position: ln of the letter's local background
+    // probability; empty when the first-order background serves.
+    std::vector<std::vector<double>> letterLogBg;
 
     // Sizes the work arrays for sequences of up to n letters.
     void EnsureWorkArrays(int n);

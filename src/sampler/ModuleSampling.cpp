@@ -197,7 +197,6 @@ void CGibbsDP::SampleModule(double* windowLogPr, double* forwardLogPr, double x,
     const double* W = windowLogPr;
     const double* F = forwardLogPr;
     const double* G = mixPrefix;
-    const std::uint8_t* code = seqCodes[s].code.data();
     const int a = std::min(moduleLength, n);
     const int h = lengthStep;
     const double logX = std::log(x);
@@ -214,7 +213,7 @@ void CGibbsDP::SampleModule(double* windowLogPr, double* forwardLogPr, double x,
         }
         const int start = i - a + 1;
         startWork.push_back(start);
-        mod.logRatio += W[i] - CalLogBgPrCodes(code + start, a);
+        mod.logRatio += W[i] - WindowLogBg(s, start, a);
         if (*lengthMove >= 0) {
             int e0 = 0;
             switch (*lengthMove) {
@@ -236,7 +235,7 @@ void CGibbsDP::SampleModule(double* windowLogPr, double* forwardLogPr, double x,
                 *lengthMove = -1;
             } else {
                 const double inModule = e0 == 0 ? G[e1] : G[e1] - G[e0 - 1];
-                mod.moveLogRatio += inModule - CalLogBgPrCodes(code + e0, h);
+                mod.moveLogRatio += inModule - WindowLogBg(s, e0, h);
             }
         }
         i = start - 1;

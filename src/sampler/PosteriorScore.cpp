@@ -76,7 +76,7 @@ double CGibbsDP::CalLogPostPrSample() {
     for (int k = 0; k < K; ++k) {
         for (int s = 0; s < seqCount; ++s) {
             for (const SITEINFO* node = curSites[k][s]->next; node; node = node->next) {
-                bgSum += CalLogBgPr(node->site);
+                bgSum += SiteLogBg(s, node);
             }
         }
     }
