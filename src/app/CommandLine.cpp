@@ -183,8 +183,7 @@ const char* CheckInputParam(const INPUTPARAMETER& param) {
     return nullptr;
 }
 
-int RunModSampling(INPUTPARAMETER* param, int runIndex) {
-    CGibbsDP sampler;
+void ConfigureSampler(CGibbsDP& sampler, const INPUTPARAMETER* param) {
     sampler.cmdLine = param->cmdLine;
     sampler.seqFile = param->seqFile;
     sampler.outFile = param->outFile;
@@ -204,10 +203,17 @@ int RunModSampling(INPUTPARAMETER* param, int runIndex) {
     sampler.readPWM = param->readPWM;
     sampler.threshold = param->threshold;
     sampler.burnIn = static_cast<int>(sampler.maxIter * 0.7);
+}
+
+unsigned int BaseSeed(const INPUTPARAMETER* param) {
+    return param->useSeed ? param->seed : static_cast<unsigned int>(std::time(nullptr));
+}
+
+int RunModSampling(INPUTPARAMETER* param, int runIndex) {
+    CGibbsDP sampler;
+    ConfigureSampler(sampler, param);
     // Repeated runs get distinct seeds, so runs started in the same second differ.
-    const unsigned int base =
-        param->useSeed ? param->seed : static_cast<unsigned int>(std::time(nullptr));
-    sampler.seed = base + static_cast<unsigned int>(runIndex);
+    sampler.seed = BaseSeed(param) + static_cast<unsigned int>(runIndex);
     sampler.DataAugmentation();
     return sampler.failedFiles.empty() ? 0 : 1;
 }

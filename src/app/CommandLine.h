@@ -4,6 +4,8 @@
 
 #include "core/CString.h"
 
+class CGibbsDP;
+
 // The banner that begins the echoed command line and the usage text.
 inline constexpr const char* kBanner = "Tessalune 1.0: de novo discovery of cis-regulatory modules";
 
@@ -40,6 +42,10 @@ bool ParseInputParam(INPUTPARAMETER* param, int argc, char** argv, CString* erro
 // The three checks in their fixed order; the message of the first that fails,
 // or nullptr when all pass.
 const char* CheckInputParam(const INPUTPARAMETER& param);
+// Copies the run parameters into a fresh sampler (all but the seed).
+void ConfigureSampler(CGibbsDP& sampler, const INPUTPARAMETER* param);
+// The seed of run 0: -S, or the current time.
+unsigned int BaseSeed(const INPUTPARAMETER* param);
 // One complete run (0-based run number runIndex). Returns 0, or 1 when a
 // results file could not be written.
 int RunModSampling(INPUTPARAMETER* param, int runIndex);
