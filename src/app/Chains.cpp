@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "export/RunSummary.h"
 #include "model/GibbsDP.h"
 
 namespace {
@@ -48,12 +50,14 @@ std::string ChainFile(const std::string& outFile, int c) {
 
 }  // namespace
 
-int RunChains(INPUTPARAMETER* param, int runIndex, int chains) {
-    const std::string outFile = param->outFile.CStr();
+int RunChains(INPUTPARAMETER* param, int runIndex, const std::string& outFile,
+              RunSummary* summary) {
+    const int chains = param->options.chains;
     const unsigned int first = BaseSeed(param) + static_cast<unsigned int>(runIndex * chains);
     int chosen = -1;
     double chosenScore = 0.0;
     int status = 0;
+    RunSummary chosenSummary;
     for (int c = 0; c < chains; ++c) {
         const std::string part = ChainFile(outFile, c);
         std::remove(part.c_str());
@@ -62,13 +66,17 @@ int RunChains(INPUTPARAMETER* param, int runIndex, int chains) {
         ConfigureSampler(sampler, param);
         sampler.outFile = part.c_str();
         sampler.seed = first + static_cast<unsigned int>(c);
-        sampler.DataAugmentation();
+        RunSummary chainSummary;
+        if (summary) chainSummary = *summary;
+        SummaryRecorder recorder(&chainSummary);
+        sampler.DataAugmentation(summary ? &recorder : nullptr);
         std::fprintf(stderr, "Chain %d: seed %u, best log posterior %.6f\n", c + 1, sampler.seed,
                      sampler.bestLogPost);
         if (!sampler.failedFiles.empty()) status = 1;
         if (chosen < 0 || sampler.bestLogPost > chosenScore) {
             chosen = c;
             chosenScore = sampler.bestLogPost;
+            if (summary) chosenSummary = std::move(chainSummary);
         }
     }
     const std::string part = ChainFile(outFile, chosen);
@@ -81,6 +89,7 @@ int RunChains(INPUTPARAMETER* param, int runIndex, int chains) {
             status = 1;
         }
     }
+    if (summary) *summary = std::move(chosenSummary);
     for (int c = 0; c < chains; ++c) {
         std::remove(ChainFile(outFile, c).c_str());
         std::remove((ChainFile(outFile, c) + "_modpr.txt").c_str());
