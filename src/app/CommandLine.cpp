@@ -299,6 +299,10 @@ int RunTessalune(int argc, char** argv) {
         std::puts(message);
         return 1;
     }
+    if (param.options.localBgWindow > 0 && param.useBgFile) {
+        std::fputs("Option --local-bg cannot be combined with a background file (-b)\n", stderr);
+        return 1;
+    }
     if (!param.options.outdir.empty()) {
         std::string reason;
         if (!MakeFolders(param.options.outdir, &reason)) {

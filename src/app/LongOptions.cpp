@@ -44,6 +44,14 @@ bool SetChains(RunOptions& options, const std::string& value, std::string* error
     return true;
 }
 
+bool SetLocalBg(RunOptions& options, const std::string& value, std::string* error) {
+    if (!WholeNumber(value, 1, 100000, &options.localBgWindow)) {
+        *error = "Option --local-bg needs a whole number from 1 to 100000, not '" + value + "'";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 const std::vector<LongOption>& LongOptionTable() {
@@ -57,6 +65,10 @@ const std::vector<LongOption>& LongOptionTable() {
          "Run N independent chains (seeds S, S+1, ...) and keep the one with the highest best log "
          "posterior",
          SetChains},
+        {"local-bg", "W",
+         "Background from the local composition: each letter's probability from the letters "
+         "within W of it",
+         SetLocalBg},
     };
     return table;
 }

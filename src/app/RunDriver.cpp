@@ -63,6 +63,10 @@ void CGibbsDP::SetUpRun(RunWork& work) {
     work.meanLength = static_cast<int>(lengthSum / seqCount);
     SetUpTallies(work);
     CalLogBgPrPos(work.posLogPr.data(), work.seqLengths.data());
+    if (options.localBgWindow > 0) {
+        BuildLocalBackground(options.localBgWindow);
+        LocalBgSlots(work.posLogPr.data(), work.seqLengths.data());
+    }
     EnsureWorkArrays(maxLength);
 }
 

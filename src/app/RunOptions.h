@@ -10,4 +10,5 @@ struct RunOptions {
     bool version = false;  // --version: the version line
     std::string outdir;    // --outdir: folder of the results and standard files ("" = none)
     int chains = 1;        // --chains: independent chains per run, the best kept
+    int localBgWindow = 0;  // --local-bg: half-width of the local-composition background (0 = off)
 };

@@ -72,6 +72,7 @@ TEST(LongOptions, ErrorsNameTheOption) {
         {{"--chains", "0"}, "Option --chains needs a whole number from 1 to 1000, not '0'"},
         {{"--chains", "2x"}, "Option --chains needs a whole number from 1 to 1000, not '2x'"},
         {{"-i", "x.fa", "--chains"}, "Option --chains needs a value (N)"},
+        {{"--local-bg", "-5"}, "Option --local-bg needs a whole number from 1 to 100000, not '-5'"},
     };
     for (const auto& c : cases) {
         const Parsed parsed = Parse(c.words);
