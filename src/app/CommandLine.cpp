@@ -230,6 +230,16 @@ unsigned int BaseSeed(const INPUTPARAMETER* param) {
     return param->useSeed ? param->seed : static_cast<unsigned int>(std::time(nullptr));
 }
 
+void ApplyAccuratePreset(INPUTPARAMETER* param) {
+    RunOptions& o = param->options;
+    if (!o.accurate) return;
+    if (param->independent) {
+        if (o.localBgWindow == 0 && !param->useBgFile) o.localBgWindow = 50;
+    } else if (o.siteCost < 0.0) {
+        o.siteCost = 1.0;
+    }
+}
+
 int RunModSampling(INPUTPARAMETER* param, int runIndex) {
     // Repeated runs get distinct seeds, so runs started in the same second differ.
     const unsigned int seed = BaseSeed(param) + static_cast<unsigned int>(runIndex);
@@ -299,6 +309,7 @@ int RunTessalune(int argc, char** argv) {
         std::puts(message);
         return 1;
     }
+    ApplyAccuratePreset(&param);
     if (param.options.localBgWindow > 0 && param.useBgFile) {
         std::fputs("Option --local-bg cannot be combined with a background file (-b)\n", stderr);
         return 1;

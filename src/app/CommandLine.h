@@ -52,6 +52,10 @@ const char* CheckInputParam(const INPUTPARAMETER& param);
 void ConfigureSampler(CGibbsDP& sampler, const INPUTPARAMETER* param);
 // The seed of run 0: -S, or the current time.
 unsigned int BaseSeed(const INPUTPARAMETER* param);
+// --accurate: with -s a local-composition background of half-width 50
+// (unless --local-bg or -b is given), with modules a cost of 1 nat per site
+// (unless --site-cost is given).
+void ApplyAccuratePreset(INPUTPARAMETER* param);
 // One complete run (0-based run number runIndex). Returns 0, or 1 when a
 // results file could not be written.
 int RunModSampling(INPUTPARAMETER* param, int runIndex);

@@ -52,6 +52,22 @@ bool SetLocalBg(RunOptions& options, const std::string& value, std::string* erro
     return true;
 }
 
+bool SetSiteCost(RunOptions& options, const std::string& value, std::string* error) {
+    char* end = nullptr;
+    const double v = std::strtod(value.c_str(), &end);
+    if (value.empty() || *end != '\0' || !(v >= 0.0 && v <= 50.0)) {
+        *error = "Option --site-cost needs a number from 0 to 50 (nats), not '" + value + "'";
+        return false;
+    }
+    options.siteCost = v;
+    return true;
+}
+
+bool SetAccurate(RunOptions& options, const std::string&, std::string*) {
+    options.accurate = true;
+    return true;
+}
+
 }  // namespace
 
 const std::vector<LongOption>& LongOptionTable() {
@@ -69,6 +85,13 @@ const std::vector<LongOption>& LongOptionTable() {
          "Background from the local composition: each letter's probability from the letters "
          "within W of it",
          SetLocalBg},
+        {"site-cost", "C",
+         "Charge each motif site C nats (a prior against inflated site counts; 0 = off)",
+         SetSiteCost},
+        {"accurate", nullptr,
+         "Preset for fewer false sites: --site-cost 1 with modules, --local-bg 50 with -s; "
+         "options given explicitly win",
+         SetAccurate},
     };
     return table;
 }

@@ -93,6 +93,7 @@ void CGibbsDP::RunIteration(int t, RunWork& work) {
         UpdateParameters(&work.moduleStartProb, mixWeights, work.motifProb.data());
     }
     if (t == 1 && readPWM) ReadInputPWM(work.motifProb);
+    if (options.siteCost > 0.0) ApplySiteCost(mixWeights);
     work.lengthMove = -1;
     const bool lengthMoves = t >= burnIn + 2 && fixModuleLength == 0;
     if (lengthMoves) {

@@ -11,4 +11,6 @@ struct RunOptions {
     std::string outdir;    // --outdir: folder of the results and standard files ("" = none)
     int chains = 1;        // --chains: independent chains per run, the best kept
     int localBgWindow = 0;  // --local-bg: half-width of the local-composition background (0 = off)
+    double siteCost = -1.0;  // --site-cost: prior cost of each motif site in nats (<= 0: off; < 0: not given)
+    bool accurate = false;  // --accurate: the preset of the measured best settings
 };

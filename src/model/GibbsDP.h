@@ -155,6 +155,10 @@ class CGibbsDP {
     // ---- module length update ----
     void UpdateModuleLength(int lengthMove);
 
+    // ---- cost per motif site ----
+    void ApplySiteCost(double* mixWeights) const;
+    double SiteCostLogPr() const;
+
     // ---- posterior score and count matrices ----
     int CalWeightMat(SITEINFO** siteLists, int* counts, int w);
     double CalBayesianScore(int M, long long coverage, const int* n, int** c, const int* w,

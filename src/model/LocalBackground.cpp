@@ -13,8 +13,8 @@
 namespace {
 
 // Pseudo-letters added to each window's counts, shared out by the input's
-// strand-symmetric base frequencies: a window of few letters (a sequence end,
-// a stretch of N) falls back towards the global composition.
+// base frequencies: a window of few letters (a sequence end, a stretch of N)
+// falls back towards the global composition.
 constexpr double kLocalPseudoCount = 10.0;
 
 // Background log-probability of N, as in the first-order model.
@@ -39,20 +39,20 @@ int CountCode(char c) {
 }  // namespace
 
 // BuildLocalBackground: for each sequence s and position j, the natural log
-// of the probability of letter j under the composition of positions
+// of the probability of letter j under the letter composition of positions
 // j - window .. j + window (clipped to the sequence; letters other than upper
-// case A, C, G, T not counted), made strand-symmetric so that a word and its
-// reverse complement score alike:
-//   p_j(b) = (c(b) + c(b') + kLocalPseudoCount * g(b)) / (2 T + kLocalPseudoCount)
-// with b' the complement of b, T the letters counted and g(b) the mean of the
-// input's frequencies of b and b'. N (or n) gets -1.386; any other letter
-// scores as A, as in the first-order model. window = 0 clears the table
-// (the first-order background is used).
+// case A, C, G, T not counted):
+//   p_j(b) = (c(b) + kLocalPseudoCount * g(b)) / (T + kLocalPseudoCount)
+// with c(b) the count of b in the window, T the letters counted and g(b) the
+// input's frequency of b (the first-order model's base frequencies). N (or n)
+// gets -1.386; any other letter scores as A, as in the first-order model.
+// Word scores sum these values over the word's forward-strand window, so a
+// site scores the same against background on either strand, as the
+// likelihood tables see it. window = 0 clears the table (the first-order
+// background is used).
 void CGibbsDP::BuildLocalBackground(int window) {
     letterLogBg.clear();
     if (window <= 0) return;
-    double global[4];
-    for (int b = 0; b < 4; ++b) global[b] = 0.5 * (bgProb[b] + bgProb[3 - b]);
     letterLogBg.resize(seqCount);
     for (int s = 0; s < seqCount; ++s) {
         const CString& seq = seqs[s];
@@ -76,9 +76,8 @@ void CGibbsDP::BuildLocalBackground(int window) {
             }
             const int b = base::Code(c);
             const double letters = static_cast<double>(count[0] + count[1] + count[2] + count[3]);
-            const double p = (static_cast<double>(count[b] + count[3 - b]) +
-                              kLocalPseudoCount * global[b]) /
-                             (2.0 * letters + kLocalPseudoCount);
+            const double p = (static_cast<double>(count[b]) + kLocalPseudoCount * bgProb[b]) /
+                             (letters + kLocalPseudoCount);
             out[j] = std::log(p);
         }
     }

@@ -83,5 +83,6 @@ double CGibbsDP::CalLogPostPrSample() {
     const double score = CalBayesianScore(M, ModuleCoverage(), siteTotals, countMat, widths, bgSum);
     double ratioSum = 0.0;
     for (int s = 0; s < seqCount; ++s) ratioSum += modules[s].logRatio;
+    if (options.siteCost > 0.0) return score + ratioSum + SiteCostLogPr();
     return score + ratioSum;
 }

@@ -19,8 +19,7 @@ namespace {
 const char* const kSeq = "ACGTTTNAAGCGCATGGGGCAtATTTAC";
 
 // ln p_j(letter j) counted directly: the upper-case A, C, G, T letters of
-// j - W .. j + W, both strands pooled, ten pseudo-letters shared out by the
-// strand-pooled global frequencies.
+// j - W .. j + W, ten pseudo-letters shared out by the global frequencies.
 std::vector<double> Direct(const std::string& seq, int W, const double* bgProb) {
     const std::string letters = "ACGT";
     std::vector<double> out;
@@ -40,8 +39,7 @@ std::vector<double> Direct(const std::string& seq, int W, const double* bgProb) 
         }
         const auto found = letters.find(seq[j]);
         const int b = found == std::string::npos ? 0 : static_cast<int>(found);  // others as A
-        const double global = 0.5 * (bgProb[b] + bgProb[3 - b]);
-        out.push_back(std::log((count[b] + count[3 - b] + 10.0 * global) / (2 * total + 10.0)));
+        out.push_back(std::log((count[b] + 10.0 * bgProb[b]) / (total + 10.0)));
     }
     return out;
 }
