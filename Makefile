@@ -44,6 +44,6 @@ bench:
 	./build-bench/bench_sampler full
 
 # Accuracy against planted truth (default run vs --accurate; minutes, not part
-# of the tests). SETS picks data sets: crp0 devgap devscale.
+# of the tests). SETS picks data sets: crp0 devgap ownplant devscale.
 bench-accuracy: build
 	bench/accuracy/run.sh $(BUILD)/Tessalune $(SETS)
