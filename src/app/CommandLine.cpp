@@ -232,12 +232,8 @@ unsigned int BaseSeed(const INPUTPARAMETER* param) {
 
 void ApplyAccuratePreset(INPUTPARAMETER* param) {
     RunOptions& o = param->options;
-    if (!o.accurate) return;
-    if (param->independent) {
-        if (o.localBgWindow == 0 && !param->useBgFile) o.localBgWindow = 50;
-    } else if (o.siteCost < 0.0) {
-        o.siteCost = 1.0;
-    }
+    if (!o.accurate || !param->independent) return;
+    if (o.localBgWindow == 0 && !param->useBgFile) o.localBgWindow = 50;
 }
 
 int RunModSampling(INPUTPARAMETER* param, int runIndex) {

@@ -53,8 +53,8 @@ void ConfigureSampler(CGibbsDP& sampler, const INPUTPARAMETER* param);
 // The seed of run 0: -S, or the current time.
 unsigned int BaseSeed(const INPUTPARAMETER* param);
 // --accurate: with -s a local-composition background of half-width 50
-// (unless --local-bg or -b is given), with modules a cost of 1 nat per site
-// (unless --site-cost is given).
+// (unless --local-bg or -b is given). With modules it changes nothing yet:
+// no setting measured better than the default on both small and large inputs.
 void ApplyAccuratePreset(INPUTPARAMETER* param);
 // One complete run (0-based run number runIndex). Returns 0, or 1 when a
 // results file could not be written.

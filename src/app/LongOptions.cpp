@@ -68,6 +68,11 @@ bool SetAccurate(RunOptions& options, const std::string&, std::string*) {
     return true;
 }
 
+bool SetLocalCoords(RunOptions& options, const std::string&, std::string*) {
+    options.localCoords = true;
+    return true;
+}
+
 }  // namespace
 
 const std::vector<LongOption>& LongOptionTable() {
@@ -77,6 +82,9 @@ const std::vector<LongOption>& LongOptionTable() {
         {"outdir", "DIR",
          "Write the results files and the standard files (motifs, tracks, summary) into DIR",
          SetOutdir},
+        {"local-coords", nullptr,
+         "Tracks in positions inside each sequence, even for chr:start-end headers",
+         SetLocalCoords},
         {"chains", "N",
          "Run N independent chains (seeds S, S+1, ...) and keep the one with the highest best log "
          "posterior",
@@ -89,8 +97,8 @@ const std::vector<LongOption>& LongOptionTable() {
          "Charge each motif site C nats (a prior against inflated site counts; 0 = off)",
          SetSiteCost},
         {"accurate", nullptr,
-         "Preset for fewer false sites: --site-cost 1 with modules, --local-bg 50 with -s; "
-         "options given explicitly win",
+         "Preset for fewer false sites: with -s the same as --local-bg 50 (with modules the "
+         "default model)",
          SetAccurate},
     };
     return table;

@@ -8,9 +8,10 @@
 struct RunOptions {
     bool help = false;     // --help, or -h alone: the usage text
     bool version = false;  // --version: the version line
+    bool localCoords = false;  // --local-coords: tracks in sequence coordinates for every header
     std::string outdir;    // --outdir: folder of the results and standard files ("" = none)
     int chains = 1;        // --chains: independent chains per run, the best kept
     int localBgWindow = 0;  // --local-bg: half-width of the local-composition background (0 = off)
-    double siteCost = -1.0;  // --site-cost: prior cost of each motif site in nats (<= 0: off; < 0: not given)
+    double siteCost = 0.0;  // --site-cost: prior cost of each motif site in nats (0 = off)
     bool accurate = false;  // --accurate: the preset of the measured best settings
 };

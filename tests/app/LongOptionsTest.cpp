@@ -101,21 +101,21 @@ TEST(LongOptions, UsageHasOneLinePerOption) {
     EXPECT_EQ(lines, LongOptionTable().size());
 }
 
-// --accurate: a local background with -s, a site cost with modules; options
-// given explicitly (and -b) win.
+// --accurate: a local background with -s and nothing with modules; an
+// explicit --local-bg, and -b, win.
 TEST(LongOptions, AccuratePreset) {
     struct Case {
         std::vector<std::string> words;
         int localBg;
-        double siteCost;
+        double siteCost;  // never set by the preset
     };
     const std::vector<Case> cases = {
-        {{"-i", "x.fa"}, 0, -1.0},
-        {{"-i", "x.fa", "--accurate"}, 0, 1.0},
-        {{"-i", "x.fa", "--accurate", "-s"}, 50, -1.0},
-        {{"-i", "x.fa", "--accurate", "--site-cost", "0"}, 0, 0.0},
-        {{"-i", "x.fa", "-s", "--local-bg", "80", "--accurate"}, 80, -1.0},
-        {{"-i", "x.fa", "-s", "-b", "bg.txt", "--accurate"}, 0, -1.0},
+        {{"-i", "x.fa"}, 0, 0.0},
+        {{"-i", "x.fa", "--accurate"}, 0, 0.0},
+        {{"-i", "x.fa", "--accurate", "-s"}, 50, 0.0},
+        {{"-i", "x.fa", "--accurate", "--site-cost", "0.5"}, 0, 0.5},
+        {{"-i", "x.fa", "-s", "--local-bg", "80", "--accurate"}, 80, 0.0},
+        {{"-i", "x.fa", "-s", "-b", "bg.txt", "--accurate"}, 0, 0.0},
     };
     for (const auto& c : cases) {
         Parsed parsed = Parse(c.words);
