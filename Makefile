@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS ?= 2
 CMAKE ?= cmake
 
-.PHONY: all build demo test test-sanitize bench bench-accuracy clean
+.PHONY: all build demo test test-sanitize test-tsan bench bench-accuracy clean
 
 all: build
 
@@ -35,8 +35,14 @@ test-sanitize:
 	$(CMAKE) --build build-sanitize -j $(JOBS)
 	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
 
+# The tests that run threads, built with ThreadSanitizer; a report fails them.
+test-tsan:
+	$(CMAKE) -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALUNE_TESTS=ON -DTESSALUNE_TSAN=ON
+	$(CMAKE) --build build-tsan -j $(JOBS)
+	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 exitcode=66" ctest --output-on-failure -j $(JOBS) -R 'Sweep|Refused|ThreadCounts.*/(lengths_d_B|s_B)( |$$)'
+
 clean:
-	rm -rf $(BUILD) build-sanitize build-bench
+	rm -rf $(BUILD) build-sanitize build-tsan build-bench
 
 # Speed figures (not part of the tests).
 bench:
@@ -45,6 +51,8 @@ bench:
 	./build-bench/bench_sampler loop
 	./build-bench/bench_sampler tables
 	./build-bench/bench_sampler full
+	./build-bench/bench_sampler threads
+	./build-bench/bench_sampler long
 
 # Accuracy against planted truth (default run vs --accurate; minutes, not part
 # of the tests). SETS picks data sets: crp0 devgap ownplant devscale.

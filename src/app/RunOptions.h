@@ -10,6 +10,7 @@ struct RunOptions {
     bool version = false;  // --version: the version line
     bool localCoords = false;  // --local-coords: tracks in sequence coordinates for every header
     std::string outdir;    // --outdir: folder of the results and standard files ("" = none)
+    int threads = 0;       // --threads: threads of a run (0 = the processors it may use)
     int chains = 1;        // --chains: independent chains per run, the best kept
     int localBgWindow = 0;  // --local-bg: half-width of the local-composition background (0 = off)
     double siteCost = 0.0;  // --site-cost: prior cost of each motif site in nats (0 = off)

@@ -108,15 +108,14 @@ double CGibbsDP::SiteLogBg(int s, const SITEINFO* node) {
     return LocalWindowLogBg(s, node->pos, node->site.GetLength());
 }
 
-// LocalBgSlots: with the local model built, its values replace the
-// background slot (index 2K) of every row.
-void CGibbsDP::LocalBgSlots(double** posLogPr, const int* seqLengths) const {
+// LocalBgRows: with the local model built, its values replace the
+// background value at `slot` of every row (rows of `stride` doubles) of every
+// sequence; without it nothing changes.
+void CGibbsDP::LocalBgRows(double** rows, const int* seqLengths, int stride, int slot) const {
     if (letterLogBg.empty()) return;
-    const int stride = 2 * motifCount + 1;
-    const int slot = 2 * motifCount;
     for (int s = 0; s < seqCount; ++s) {
         for (int j = 0; j < seqLengths[s]; ++j) {
-            posLogPr[s][static_cast<long long>(j) * stride + slot] = letterLogBg[s][j];
+            rows[s][static_cast<long long>(j) * stride + slot] = letterLogBg[s][j];
         }
     }
 }

@@ -60,13 +60,13 @@ TEST(LocalBackground, LetterValuesSlotsAndWordScoresAgreeWithDirectCount) {
         ASSERT_EQ(f->letterLogBg[s].size(), direct.size());
         for (int j = 0; j < n; ++j) EXPECT_NEAR(f->letterLogBg[s][j], direct[j], 1e-12) << s << ":" << j;
 
-        // background slots hold the same values; motif slots are untouched
+        // the background slots of the tables hold the same values; motif slots are untouched
         std::vector<double> table(static_cast<std::size_t>(n) * stride, 99.0);
         double* block = table.data();
         std::vector<double*> blocks(f->seqCount, block);
         std::vector<int> lengths(f->seqCount, 0);
         lengths[s] = n;
-        f->LocalBgSlots(blocks.data(), lengths.data());
+        f->CalLogBgPrPos(blocks.data(), lengths.data());
         for (int j = 0; j < n; ++j) {
             EXPECT_EQ(table[j * stride + 2 * K], f->letterLogBg[s][j]);
             EXPECT_EQ(table[j * stride], 99.0);
