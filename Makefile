@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS ?= 2
 CMAKE ?= cmake
 
-.PHONY: all build demo test test-browser screenshot test-sanitize test-tsan bench clean
+.PHONY: all build demo test test-browser screenshot test-sanitize test-tsan bench bench-accuracy clean
 
 all: build
 
@@ -64,3 +64,8 @@ bench:
 	./build-bench/bench_sampler full
 	./build-bench/bench_sampler threads
 	./build-bench/bench_sampler long
+
+# Accuracy against planted truth (default run vs --accurate; minutes, not part
+# of the tests). SETS picks data sets: crp0 devgap ownplant devscale.
+bench-accuracy: build
+	bench/accuracy/run.sh $(BUILD)/Tessalune $(SETS)

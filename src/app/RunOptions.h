@@ -12,4 +12,8 @@ struct RunOptions {
     std::string outdir;    // --outdir: folder of the results and standard files ("" = none)
     int threads = 0;       // --threads: threads of a run (0 = the processors it may use)
     bool quiet = false;    // --quiet: no progress bar on standard error
+    int chains = 1;        // --chains: independent chains per run, the best kept
+    int localBgWindow = 0;  // --local-bg: half-width of the local-composition background (0 = off)
+    double siteCost = 0.0;  // --site-cost: prior cost of each motif site in nats (0 = off)
+    bool accurate = false;  // --accurate: the preset of the measured best settings
 };

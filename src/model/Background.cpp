@@ -119,6 +119,7 @@ void CGibbsDP::CalLogBgPrRows(double** posLogPr, int* seqLengths, int stride, in
             table[static_cast<long long>(j) * stride + slot] = v;
         }
     }
+    LocalBgRows(posLogPr, seqLengths, stride, slot);
     if (!useBgFile) return;
 
     std::FILE* file = std::fopen(bgFile.CStr(), "r");

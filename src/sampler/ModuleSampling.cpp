@@ -166,7 +166,6 @@ void DrawModulesBackward(CGibbsDP& g, int s, int n, Odds odds, Window window, co
     MODULEINFO& mod = g.modules[s];
     mod.logRatio = 0.0;
     mod.moveLogRatio = 0.0;
-    const std::uint8_t* code = g.seqCodes[s].code.data();
     const int a = std::min(g.moduleLength, n);
     const int h = g.lengthStep;
     starts.clear();
@@ -182,7 +181,7 @@ void DrawModulesBackward(CGibbsDP& g, int s, int n, Odds odds, Window window, co
         }
         const int start = i - a + 1;
         starts.push_back(start);
-        mod.logRatio += window(i) - g.CalLogBgPrCodes(code + start, a);
+        mod.logRatio += window(i) - g.WindowLogBg(s, start, a);
         if (*lengthMove >= 0) {
             int e0 = 0;
             switch (*lengthMove) {
@@ -204,7 +203,7 @@ void DrawModulesBackward(CGibbsDP& g, int s, int n, Odds odds, Window window, co
                 *lengthMove = -1;
             } else {
                 const double inModule = e0 == 0 ? G[e1] : G[e1] - G[e0 - 1];
-                mod.moveLogRatio += inModule - g.CalLogBgPrCodes(code + e0, h);
+                mod.moveLogRatio += inModule - g.WindowLogBg(s, e0, h);
             }
         }
         i = start - 1;
