@@ -60,7 +60,7 @@ double CGibbsDP::CalModuleLogPr(int end, int span, const double* table, const do
     out[0] = table[first * stride + 2 * K] + logPi[K];
     for (int t = 1; t < span; ++t) {
         out[t] = mixture::Step(out, t, table + (first + t) * stride, K, widths, logPi, bothStrands,
-                             nullptr);
+                               nullptr);
     }
     return out[span - 1];
 }
@@ -89,7 +89,7 @@ double CGibbsDP::ModuleForward(const double* table, int n, double x, const doubl
             G[0] = row[2 * K] + logPi[K];
         } else {
             G[i] = mixture::Step(G, i, row, K, widths, logPi, bothStrands,
-                               strandSums ? strandSums + static_cast<long long>(i) * K : nullptr);
+                                 strandSums ? strandSums + static_cast<long long>(i) * K : nullptr);
         }
         const double bg = row[2 * K];
         if (i <= a - 2) {
