@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS ?= 2
 CMAKE ?= cmake
 
-.PHONY: all build demo test test-sanitize bench clean
+.PHONY: all build demo test test-sanitize bench fuzz fuzz-run clean
 
 all: build
 
@@ -32,8 +32,18 @@ test-sanitize:
 	$(CMAKE) --build build-sanitize -j $(JOBS)
 	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
 
+# The readers' fuzz targets (libFuzzer, clang 14, ASan and UBSan) in build-fuzz/;
+# fuzz-run runs each for FUZZ_SECONDS (default 50) on its seed corpus.
+FUZZ_CXX ?= clang++-14
+fuzz:
+	$(CMAKE) -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DTESSALUNE_FUZZ=ON
+	$(CMAKE) --build build-fuzz -j $(JOBS)
+
+fuzz-run: fuzz
+	tests/fuzz/run.sh build-fuzz
+
 clean:
-	rm -rf $(BUILD) build-sanitize build-bench
+	rm -rf $(BUILD) build-sanitize build-bench build-fuzz
 
 # Speed figures (not part of the tests).
 bench:
