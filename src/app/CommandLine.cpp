@@ -4,8 +4,14 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <string>
+#include <vector>
 
+#include "app/LongOptions.h"
+#include "export/RunSummary.h"
+#include "export/StandardFiles.h"
 #include "model/GibbsDP.h"
 
 namespace {
@@ -70,6 +76,7 @@ void PrintReadme() {
         "\t-s\tDegerate to search for K independent motifs without considering module "
         "structure");
     std::puts("\t-S\tRandom seed (default: the current time)");
+    std::fputs(LongOptionUsage().c_str(), stdout);
 }
 
 void SetDefaultParam(INPUTPARAMETER* param) {
@@ -93,22 +100,34 @@ void SetDefaultParam(INPUTPARAMETER* param) {
     param->threshold = 0.5;
     param->useSeed = 0;
     param->seed = 0;
+    param->options = RunOptions();
 }
 
-// Every word, the program path included, is echoed into cmdLine. Only the
-// second character of a word beginning with "-" names its option, and the
-// value word is examined in its turn like any other word, so "-o -s" sets the
-// results file to "-s" and also selects -s.
-bool ParseInputParam(INPUTPARAMETER* param, int argc, char** argv, CString* error) {
+// Every word, the program path included, is echoed into cmdLine. Long
+// options ("--name" and their value words) are applied first and skipped by
+// the classic parse. Only the second character of a classic word beginning
+// with "-" names its option, and the value word is examined in its turn like
+// any other word, so "-o -s" sets the results file to "-s" and also selects -s.
+bool ParseInputParam(INPUTPARAMETER* param, int argc, char** argv, CString* error,
+                     bool* longOptionError) {
+    if (longOptionError) *longOptionError = false;
+    std::vector<bool> consumed;
+    std::string longError;
+    if (!ParseLongOptions(argc, argv, &param->options, &consumed, &longError)) {
+        *error = longError.c_str();
+        if (longOptionError) *longOptionError = true;
+        return false;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "-h") == 0) param->options.help = true;
     param->cmdLine = CString(kBanner) + "\n";
     for (int i = 0; i < argc; ++i) {
         param->cmdLine = param->cmdLine + argv[i] + " ";
         const char* word = argv[i];
-        if (word[0] != '-' || word[1] == '\0') continue;
+        if (consumed[i] || word[0] != '-' || word[1] == '\0') continue;
         const char option = word[1];
         const char* value = nullptr;
         if (TakesValue(option)) {
-            if (i + 1 >= argc) {
+            if (i + 1 >= argc || consumed[i + 1]) {
                 *error = CString("Option -") + CString(option) + " needs a value!";
                 return false;
             }
@@ -203,13 +222,42 @@ int RunModSampling(INPUTPARAMETER* param, int runIndex) {
     sampler.useBgFile = param->useBgFile;
     sampler.readPWM = param->readPWM;
     sampler.threshold = param->threshold;
+    sampler.options = param->options;
     sampler.burnIn = static_cast<int>(sampler.maxIter * 0.7);
     // Repeated runs get distinct seeds, so runs started in the same second differ.
     const unsigned int base =
         param->useSeed ? param->seed : static_cast<unsigned int>(std::time(nullptr));
     sampler.seed = base + static_cast<unsigned int>(runIndex);
-    sampler.DataAugmentation();
-    return sampler.failedFiles.empty() ? 0 : 1;
+    const std::string& outdir = param->options.outdir;
+    if (outdir.empty()) {
+        sampler.DataAugmentation();
+        return sampler.failedFiles.empty() ? 0 : 1;
+    }
+
+    // With --outdir the classic files go into the folder under their -o name,
+    // and the standard files of run r of several into run_r inside it.
+    sampler.outFile = JoinPath(outdir, param->outFile.CStr()).c_str();
+    RunSummary summary;
+    summary.version = kVersionLine;
+    summary.runIndex = runIndex + 1;
+    summary.runCount = param->runCount;
+    SummaryRecorder recorder(&summary);
+    sampler.DataAugmentation(&recorder);
+    int status = sampler.failedFiles.empty() ? 0 : 1;
+    std::string runDir = outdir;
+    if (param->runCount > 1) runDir = JoinPath(outdir, "run_" + std::to_string(runIndex + 1));
+    std::vector<std::string> failures;
+    std::string reason;
+    if (!MakeFolders(runDir, &reason)) {
+        failures.push_back(runDir + ": " + reason);
+    } else {
+        WriteStandardFiles(summary, runDir, &failures);
+    }
+    for (const std::string& failure : failures) {
+        std::printf("Cannot write results file %s\n", failure.c_str());
+        status = 1;
+    }
+    return status;
 }
 
 int RunTessalune(int argc, char** argv) {
@@ -220,13 +268,31 @@ int RunTessalune(int argc, char** argv) {
     INPUTPARAMETER param;
     SetDefaultParam(&param);
     CString error;
-    if (!ParseInputParam(&param, argc, argv, &error)) {
-        std::puts(error.CStr());
+    bool longOptionError = false;
+    if (!ParseInputParam(&param, argc, argv, &error, &longOptionError)) {
+        std::fputs(error.CStr(), longOptionError ? stderr : stdout);
+        std::fputc('\n', longOptionError ? stderr : stdout);
         return 1;
+    }
+    if (param.options.help) {
+        PrintReadme();
+        return 0;
+    }
+    if (param.options.version) {
+        std::puts(kVersionLine);
+        return 0;
     }
     if (const char* message = CheckInputParam(param)) {
         std::puts(message);
         return 1;
+    }
+    if (!param.options.outdir.empty()) {
+        std::string reason;
+        if (!MakeFolders(param.options.outdir, &reason)) {
+            std::fprintf(stderr, "Cannot create output folder %s: %s\n",
+                         param.options.outdir.c_str(), reason.c_str());
+            return 1;
+        }
     }
     int status = 0;
     for (int r = 0; r < param.runCount; ++r) {

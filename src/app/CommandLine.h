@@ -2,10 +2,13 @@
 // repetition of runs.
 #pragma once
 
+#include "app/RunOptions.h"
 #include "core/CString.h"
 
 // The banner that begins the echoed command line and the usage text.
 inline constexpr const char* kBanner = "Tessalune 1.0: de novo discovery of cis-regulatory modules";
+// The answer to --version.
+inline constexpr const char* kVersionLine = "Tessalune " TESSALUNE_VERSION;
 
 struct INPUTPARAMETER {
     CString cmdLine;      // banner line, then every word followed by one blank
@@ -29,14 +32,17 @@ struct INPUTPARAMETER {
     double threshold;     // -c
     int useSeed;          // -S given
     unsigned int seed;    // -S: run r seeds the generator with seed + r
+    RunOptions options;   // the long options
 };
 
 void PrintReadme();
 void SetDefaultParam(INPUTPARAMETER* param);
-// Builds cmdLine and applies every option. An option whose value word is
-// missing (it is the last word) stops the parse: false, with the message in
-// *error.
-bool ParseInputParam(INPUTPARAMETER* param, int argc, char** argv, CString* error);
+// Builds cmdLine and applies every option, the long ones first. An option
+// whose value word is missing (it is the last word) stops the parse: false,
+// with the message in *error; *longOptionError tells whether a long option
+// failed (its message belongs on standard error).
+bool ParseInputParam(INPUTPARAMETER* param, int argc, char** argv, CString* error,
+                     bool* longOptionError = nullptr);
 // The three checks in their fixed order; the message of the first that fails,
 // or nullptr when all pass.
 const char* CheckInputParam(const INPUTPARAMETER& param);

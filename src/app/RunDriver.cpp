@@ -20,11 +20,14 @@ void CGibbsDP::OutputInfo(int t) {
 }
 
 // DataAugmentation: one complete sampling run.
-void CGibbsDP::DataAugmentation() {
+void CGibbsDP::DataAugmentation(RunObserver* observer) {
     RunWork work;
     SetUpRun(work);
-    for (int t = 1; t <= maxIter; ++t) RunIteration(t, work);
-    FinishRun(work);
+    for (int t = 1; t <= maxIter; ++t) {
+        RunIteration(t, work);
+        if (observer) observer->AfterIteration(*this, t, work.lastScore);
+    }
+    FinishRun(work, observer);
 }
 
 // SetUpRun: seeds the generator, reads the sequences and the optional input
@@ -108,6 +111,7 @@ void CGibbsDP::RunIteration(int t, RunWork& work) {
         }
     }
     const double score = CalLogPostPrSample();
+    work.lastScore = score;
     if (score > bestLogPost) {
         CopySample(curSites, bestSites);
         bestLogPost = score;
@@ -118,7 +122,7 @@ void CGibbsDP::RunIteration(int t, RunWork& work) {
 }
 
 // FinishRun: the summary and report stages after the last iteration.
-void CGibbsDP::FinishRun(RunWork& work) {
+void CGibbsDP::FinishRun(RunWork& work, RunObserver* observer) {
     const int D = maxIter - burnIn + 1;
     SumNeighborMD(work.siteTally.data());
     InferModule(work.moduleTally.data(), work.seqLengths.data());
@@ -130,6 +134,7 @@ void CGibbsDP::FinishRun(RunWork& work) {
     }
     Output(outFile, work.moduleTally.data(), work.seqLengths.data());
     OutputModPr(work.moduleTally.data(), work.seqLengths.data(), D, outFile);
+    if (observer) observer->AfterResults(*this, work);
     DeleteMD(work.siteTally.data(), work.widthTally.data(), work.moduleTally.data());
     for (const std::string& failure : failedFiles) {
         std::printf("Cannot write results file %s\n", failure.c_str());

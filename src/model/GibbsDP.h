@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "app/RunOptions.h"
 #include "core/CString.h"
 #include "model/MotifMatrices.h"
+#include "model/RunObserver.h"
 
 // Width bins of the width tally: every motif width lies below it.
 constexpr int kWidthBins = 50;
@@ -33,6 +35,15 @@ struct MODULEINFO {
     int* moduleStarts = nullptr;  // moduleNum starts, highest first
     double logRatio = 0.0;        // module vs background log-likelihood, all modules
     double moveLogRatio = 0.0;    // change of that ratio under the pending length move
+};
+
+// One module line of the results file: sequence, first and last position of
+// the region (0-based, inclusive), and the site labels printed after it.
+struct ModuleLine {
+    int seq = 0;
+    int start = 0;
+    int end = 0;
+    std::string siteLabels;
 };
 
 // Integer views of one sequence for the per-position loops, built once per run.
@@ -62,6 +73,7 @@ struct RunWork {
     std::vector<double*> posLogPr;  // per sequence, n x (2K + 1)
     int meanLength = 0;
     int lengthMove = -1;
+    double lastScore = 0.0;  // log posterior of the sample after the last iteration
 };
 
 class CGibbsDP {
@@ -72,13 +84,15 @@ class CGibbsDP {
     CGibbsDP& operator=(const CGibbsDP&) = delete;
 
     // ---- run driver ----
-    void DataAugmentation();
+    // The whole run; the observer, when given, is told of every iteration and
+    // of the finished results.
+    void DataAugmentation(RunObserver* observer = nullptr);
     void OutputInfo(int t);
     // The stages of DataAugmentation: set-up, one iteration (t from 1), and
     // the summary and reports.
     void SetUpRun(RunWork& work);
     void RunIteration(int t, RunWork& work);
-    void FinishRun(RunWork& work);
+    void FinishRun(RunWork& work, RunObserver* observer = nullptr);
     void SetUpTallies(RunWork& work);
 
     // ---- sequence input ----
@@ -162,6 +176,8 @@ class CGibbsDP {
 
     // ---- results files ----
     void Output(CString fileName, int** moduleTally, int* seqLengths);
+    void CollectModuleLines(int* const* moduleTally, const int* seqLengths,
+                            std::vector<ModuleLine>* lines) const;
     void OutputModPr(int** moduleTally, int* seqLengths, int D, CString fileName);
 
     // ---- model odds ----
@@ -212,6 +228,8 @@ class CGibbsDP {
     int* modulePrior = nullptr;
     int basePrior[4] = {1, 1, 1, 1};
     CString cmdLine;
+    // The settings of the long options; their defaults leave the classic run.
+    RunOptions options;
 
     // Seed of the run's random generator.
     unsigned int seed = 0;

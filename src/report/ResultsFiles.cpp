@@ -49,34 +49,18 @@ std::string AppendToFile(const char* name, const std::string& text) {
 
 }  // namespace
 
-// Output: appends the run's report to the results file: the command line, the
-// model odds (-B), the module section (not with -s) and each motif's frequency
-// matrix with consensus letters and its sites. Rebuilds countMat and
-// siteTotals from the final lists and sets moduleCount to the number of
-// module lines. Module regions: positions inside a module in more than half of
-// the recorded iterations, from the first such position to the first one below
-// half; a region of at least L / 5 holding a site start is one module line.
-void CGibbsDP::Output(CString fileName, int** moduleTally, int* seqLengths) {
+// CollectModuleLines: the module lines of the results file, from the module
+// tally and the final sites (countMat and siteTotals already rebuilt). Module
+// regions: positions inside a module in more than half of the recorded
+// iterations, from the first such position to the first one below half; a
+// region of at least L / 5 holding a site start of a motif with more than two
+// sites is one module line. None with -s or without recorded iterations.
+void CGibbsDP::CollectModuleLines(int* const* moduleTally, const int* seqLengths,
+                                  std::vector<ModuleLine>* lines) const {
     const int K = motifCount;
     const int R = maxIter - burnIn;
     const int H = R / 2;
-    std::vector<int> blockWidth(K, 0);
-    for (int k = 0; k < K; ++k) {
-        const SITEINFO* firstSite = nullptr;
-        for (int s = 0; s < seqCount && !firstSite; ++s) firstSite = bestSites[k][s]->next;
-        if (!firstSite) {
-            siteTotals[k] = 0;
-            continue;
-        }
-        const int width = firstSite->site.GetLength();
-        blockWidth[k] = width;
-        delete[] countMat[k];
-        countMat[k] = new int[4 * width]();
-        siteTotals[k] = CalWeightMat(bestSites[k], countMat[k], width);
-    }
-
-    std::string moduleLines;
-    moduleCount = 0;
+    lines->clear();
     std::vector<int> labels;
     for (int s = 0; s < seqCount && R > 0 && !independent; ++s) {
         const int n = seqLengths[s];
@@ -109,12 +93,43 @@ void CGibbsDP::Output(CString fileName, int** moduleTally, int* seqLengths) {
                 if (labels[q] < 0) AppendFormat(siteLabels, "%d(%d)", labels[q], q);
             }
             if (siteLabels.empty()) continue;
-            moduleLines += seqNames[s].CStr();
-            AppendFormat(moduleLines, "\t[%d,%d]\t", start, end);
-            moduleLines += siteLabels;
-            moduleLines += "\n";
-            ++moduleCount;
+            lines->push_back(ModuleLine{s, start, end, siteLabels});
         }
+    }
+}
+
+// Output: appends the run's report to the results file: the command line, the
+// model odds (-B), the module section (not with -s) and each motif's frequency
+// matrix with consensus letters and its sites. Rebuilds countMat and
+// siteTotals from the final lists and sets moduleCount to the number of
+// module lines (CollectModuleLines).
+void CGibbsDP::Output(CString fileName, int** moduleTally, int* seqLengths) {
+    const int K = motifCount;
+    const int R = maxIter - burnIn;
+    std::vector<int> blockWidth(K, 0);
+    for (int k = 0; k < K; ++k) {
+        const SITEINFO* firstSite = nullptr;
+        for (int s = 0; s < seqCount && !firstSite; ++s) firstSite = bestSites[k][s]->next;
+        if (!firstSite) {
+            siteTotals[k] = 0;
+            continue;
+        }
+        const int width = firstSite->site.GetLength();
+        blockWidth[k] = width;
+        delete[] countMat[k];
+        countMat[k] = new int[4 * width]();
+        siteTotals[k] = CalWeightMat(bestSites[k], countMat[k], width);
+    }
+
+    std::string moduleLines;
+    std::vector<ModuleLine> lines;
+    CollectModuleLines(moduleTally, seqLengths, &lines);
+    moduleCount = static_cast<int>(lines.size());
+    for (const ModuleLine& line : lines) {
+        moduleLines += seqNames[line.seq].CStr();
+        AppendFormat(moduleLines, "\t[%d,%d]\t", line.start, line.end);
+        moduleLines += line.siteLabels;
+        moduleLines += "\n";
     }
 
     std::string report(cmdLine.CStr());

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/LongOptions.h"
 #include "support/TestSupport.h"
 
 using testsupport::DataPath;
@@ -76,7 +77,8 @@ TEST(Binary, NoArgumentPrintsUsageAndSucceeds) {
               "\t-B\tOutput log-posterior model odds over null model (pure background)\n"
               "\t-s\tDegerate to search for K independent motifs without considering module "
               "structure\n"
-              "\t-S\tRandom seed (default: the current time)\n");
+              "\t-S\tRandom seed (default: the current time)\n" +
+                  LongOptionUsage());
     EXPECT_EQ(run.err, "");
 }
 

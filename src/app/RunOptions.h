@@ -1,0 +1,12 @@
+// The settings of the long options: everything beyond the classic
+// single-letter options. A run that gives none of them keeps every default
+// below and behaves exactly like the classic tool.
+#pragma once
+
+#include <string>
+
+struct RunOptions {
+    bool help = false;     // --help, or -h alone: the usage text
+    bool version = false;  // --version: the version line
+    std::string outdir;    // --outdir: folder of the results and standard files ("" = none)
+};

@@ -1,0 +1,123 @@
+#include "export/RunSummary.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "model/GibbsDP.h"
+
+namespace {
+
+double NowSeconds() {
+    using clock = std::chrono::steady_clock;
+    return std::chrono::duration<double>(clock::now().time_since_epoch()).count();
+}
+
+// The command line's words without the banner line and the final blank.
+std::string CommandWords(const CString& cmdLine) {
+    std::string text = cmdLine.CStr();
+    const std::size_t newline = text.find('\n');
+    if (newline != std::string::npos) text.erase(0, newline + 1);
+    if (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+void FillMotif(const CGibbsDP& g, int k, int R, SummaryMotif* motif) {
+    static const char kBases[] = "ACGT";
+    motif->id = k + 1;
+    motif->siteCount = g.siteTotals[k];
+    motif->hasSites = g.siteTotals[k] > 2;
+    motif->width = g.widths[k];
+    if (!motif->hasSites) return;
+    const SITEINFO* first = nullptr;
+    for (int s = 0; s < g.seqCount && !first; ++s) first = g.bestSites[k][s]->next;
+    const int width = first->site.GetLength();
+    motif->width = width;
+    const int n = motif->siteCount;
+    for (int j = 0; j < width; ++j) {
+        const int* row = g.countMat[k] + 4 * j;
+        std::array<double, 4> freq{};
+        int top = 0;
+        for (int b = 0; b < 4; ++b) {
+            freq[b] = static_cast<double>(row[b]) / n;
+            if (row[b] > row[top]) top = b;
+        }
+        motif->frequencies.push_back(freq);
+        motif->consensus += kBases[top];
+    }
+    for (int s = 0; s < g.seqCount; ++s) {
+        for (const SITEINFO* node = g.bestSites[k][s]->next; node; node = node->next) {
+            SummarySite site;
+            site.seq = s;
+            site.pos = node->pos;
+            site.width = node->site.GetLength();
+            site.forward = node->strand == 1;
+            site.frequency = R > 0 ? static_cast<double>(node->tally) / R : 0.0;
+            site.letters = node->site.CStr();
+            motif->sites.push_back(site);
+        }
+    }
+}
+
+}  // namespace
+
+SummaryRecorder::SummaryRecorder(RunSummary* summary) : summary(summary), startSeconds(NowSeconds()) {}
+
+void SummaryRecorder::AfterIteration(const CGibbsDP& sampler, int t, double score) {
+    if (t <= sampler.burnIn && t % 50 == 0) summary->widthMoveIterations.push_back(t);
+    summary->logPosterior.push_back(score);
+}
+
+void SummaryRecorder::AfterResults(const CGibbsDP& g, const RunWork& work) {
+    RunSummary& r = *summary;
+    const int R = g.maxIter - g.burnIn;
+    r.commandLine = CommandWords(g.cmdLine);
+    r.seed = g.seed;
+    r.motifCount = g.motifCount;
+    r.moduleLength = g.moduleLength;
+    r.minWidth = g.minWidth;
+    r.maxWidth = g.maxWidth;
+    r.iterations = g.maxIter;
+    r.burnIn = g.burnIn;
+    r.threshold = g.threshold;
+    r.bothStrands = g.bothStrands != 0;
+    r.independent = g.independent != 0;
+    r.sampleParams = g.sampleParams != 0;
+    r.sampledLength = g.fixModuleLength == 0;
+    r.modelOdds = g.outputBF != 0;
+    r.seqFile = g.seqFile.CStr();
+    r.totalLength = 0;
+    r.sequences.clear();
+    for (int s = 0; s < g.seqCount; ++s) {
+        r.sequences.push_back(SummarySequence{g.seqNames[s].CStr(), g.seqs[s].GetLength()});
+        r.totalLength += g.seqs[s].GetLength();
+    }
+    for (int b = 0; b < 4; ++b) r.background[b] = g.bgProb[b];
+    r.motifs.assign(g.motifCount, SummaryMotif());
+    for (int k = 0; k < g.motifCount; ++k) FillMotif(g, k, R, &r.motifs[k]);
+
+    r.moduleDivisor = R + 1;
+    r.moduleTally.assign(g.seqCount, std::vector<int>());
+    for (int s = 0; s < g.seqCount && R > 0; ++s) {
+        const int n = work.seqLengths[s];
+        r.moduleTally[s].assign(work.moduleTally[s], work.moduleTally[s] + n);
+    }
+    std::vector<ModuleLine> lines;
+    g.CollectModuleLines(work.moduleTally.data(), work.seqLengths.data(),
+                         &lines);
+    r.modules.clear();
+    for (const ModuleLine& line : lines) {
+        SummaryModule module;
+        module.seq = line.seq;
+        module.start = line.start;
+        module.end = line.end;
+        module.siteLabels = line.siteLabels;
+        for (int p = line.start; p <= line.end && p < work.seqLengths[line.seq]; ++p) {
+            module.peakProbability = std::max(module.peakProbability, ModuleProbability(r, line.seq, p));
+        }
+        r.modules.push_back(module);
+    }
+    r.logOdds = g.logOdds;
+    r.bestLogPosterior = g.bestLogPost;
+    r.wallSeconds = NowSeconds() - startSeconds;
+}

@@ -1,0 +1,102 @@
+// The plain record of a finished run, filled once at its end: everything the
+// standard files and the report show, with no tie to the sampler's objects.
+// Writers take it and a stream, so each can be tested on a hand-made record.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "model/RunObserver.h"
+
+struct SummarySequence {
+    std::string name;  // the header's text after ">"
+    int length = 0;
+};
+
+struct SummarySite {
+    int seq = 0;        // sequence index
+    int pos = 0;        // 0-based start in forward-strand coordinates
+    int width = 0;
+    bool forward = true;
+    double frequency = 0.0;  // share of the recorded iterations, as printed (%.3f)
+    std::string letters;     // as read on the site's own strand
+};
+
+struct SummaryMotif {
+    int id = 0;          // 1-based, as in Motif_<id>
+    int width = 0;       // final width
+    int siteCount = 0;   // number of final sites
+    bool hasSites = false;  // false: "No sites found!" (fewer than three sites)
+    std::string consensus;
+    std::vector<std::array<double, 4>> frequencies;  // width rows of A, C, G, T, as printed
+    std::vector<SummarySite> sites;
+};
+
+struct SummaryModule {
+    int seq = 0;
+    int start = 0;  // 0-based, first position of the region
+    int end = 0;    // 0-based, last position of the region (inclusive), as printed
+    double peakProbability = 0.0;  // highest module probability inside the region
+    std::string siteLabels;        // as printed after the region in the results file
+};
+
+struct RunSummary {
+    // Tool and run.
+    std::string version;      // "Tessalune 1.0"
+    std::string commandLine;  // the words of the command line, blank-separated (no banner)
+    unsigned int seed = 0;
+    int runIndex = 1;  // 1-based, of -N runs
+    int runCount = 1;
+    // Parameters.
+    int motifCount = 0;
+    int moduleLength = 0;  // at the end of the run (it moves with -d)
+    int minWidth = 0;
+    int maxWidth = 0;
+    int iterations = 0;
+    int burnIn = 0;
+    double threshold = 0.0;
+    bool bothStrands = true;
+    bool independent = false;      // -s
+    bool sampleParams = false;     // -P
+    bool sampledLength = false;    // -d (module length sampled)
+    bool modelOdds = false;        // -B
+    // Input.
+    std::string seqFile;
+    long long totalLength = 0;
+    std::vector<SummarySequence> sequences;
+    std::array<double, 4> background = {{0.25, 0.25, 0.25, 0.25}};  // base frequencies
+    // Results.
+    std::vector<SummaryMotif> motifs;
+    std::vector<SummaryModule> modules;
+    double logOdds = 0.0;  // Log-PMO, with modelOdds
+    // Module probability of every position, as tally / divisor (printed %.3f);
+    // empty rows when nothing was recorded.
+    std::vector<std::vector<int>> moduleTally;
+    int moduleDivisor = 1;
+    // Sampler trace: log posterior of the sample after iteration t at [t-1].
+    std::vector<double> logPosterior;
+    std::vector<int> widthMoveIterations;  // iterations with width and phase moves
+    double bestLogPosterior = 0.0;
+    double wallSeconds = 0.0;
+};
+
+// An observer that records the trace of a run and fills a RunSummary at its
+// end. The caller sets the fields the sampler does not know (version,
+// runIndex, runCount) before or after the run.
+class SummaryRecorder : public RunObserver {
+  public:
+    explicit SummaryRecorder(RunSummary* summary);
+    void AfterIteration(const CGibbsDP& sampler, int t, double score) override;
+    void AfterResults(const CGibbsDP& sampler, const RunWork& work) override;
+
+  private:
+    RunSummary* summary;
+    double startSeconds;
+};
+
+// The module probability of position p of sequence s as the results file prints it.
+inline double ModuleProbability(const RunSummary& summary, int s, int p) {
+    const std::vector<int>& row = summary.moduleTally[s];
+    return row.empty() ? 0.0 : static_cast<double>(row[p]) / summary.moduleDivisor;
+}

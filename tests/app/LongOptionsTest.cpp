@@ -1,0 +1,95 @@
+// Long options: applied before the classic parse, never seen by it, echoed in
+// place; unknown options, missing and refused values named in one line.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/LongOptions.h"
+
+namespace {
+
+struct Parsed {
+    INPUTPARAMETER param;
+    bool ok = false;
+    bool longError = false;
+    std::string error;
+};
+
+Parsed Parse(const std::vector<std::string>& words) {
+    std::vector<std::string> argvText = {"./Tessalune"};
+    argvText.insert(argvText.end(), words.begin(), words.end());
+    std::vector<char*> argv;
+    for (auto& w : argvText) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    Parsed parsed;
+    SetDefaultParam(&parsed.param);
+    CString error;
+    parsed.ok = ParseInputParam(&parsed.param, static_cast<int>(argvText.size()), argv.data(),
+                                &error, &parsed.longError);
+    parsed.error = error.CStr();
+    return parsed;
+}
+
+}  // namespace
+
+TEST(LongOptions, ValueWordsAreNotSeenByTheClassicParse) {
+    // "-s" as the value of --outdir names the folder; it does not select -s.
+    const Parsed parsed = Parse({"-i", "x.fa", "--outdir", "-s", "-K", "2"});
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    EXPECT_EQ(parsed.param.options.outdir, "-s");
+    EXPECT_EQ(parsed.param.independent, 0);
+    EXPECT_EQ(parsed.param.motifCount, 2);
+    EXPECT_EQ(std::string(parsed.param.cmdLine.CStr()),
+              std::string(kBanner) + "\n./Tessalune -i x.fa --outdir -s -K 2 ");
+
+    const Parsed inlineValue = Parse({"--outdir=res", "-i", "x.fa"});
+    ASSERT_TRUE(inlineValue.ok);
+    EXPECT_EQ(inlineValue.param.options.outdir, "res");
+}
+
+TEST(LongOptions, FlagsAndHelp) {
+    EXPECT_TRUE(Parse({"--help"}).param.options.help);
+    EXPECT_TRUE(Parse({"-h"}).param.options.help);
+    EXPECT_FALSE(Parse({"-i", "x.fa", "-h"}).param.options.help);  // -h counts only alone
+    EXPECT_TRUE(Parse({"--version"}).param.options.version);
+    EXPECT_EQ(Parse({"-i", "x.fa"}).param.options.outdir, "");
+}
+
+TEST(LongOptions, ErrorsNameTheOption) {
+    struct Case {
+        std::vector<std::string> words;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {{"-i", "x.fa", "--colour"}, "Unknown option --colour (see --help)"},
+        {{"-i", "x.fa", "--"}, "Unknown option -- (see --help)"},
+        {{"-i", "x.fa", "--outdir"}, "Option --outdir needs a value (DIR)"},
+        {{"--outdir="}, "Option --outdir needs a folder name"},
+        {{"--help=yes"}, "Option --help takes no value"},
+    };
+    for (const auto& c : cases) {
+        const Parsed parsed = Parse(c.words);
+        EXPECT_FALSE(parsed.ok) << c.message;
+        EXPECT_TRUE(parsed.longError) << c.message;
+        EXPECT_EQ(parsed.error, c.message);
+    }
+    // A classic option whose value word would be a long option has no value.
+    const Parsed classic = Parse({"-o", "--outdir", "d", "-i", "x.fa"});
+    EXPECT_FALSE(classic.ok);
+    EXPECT_FALSE(classic.longError);
+    EXPECT_EQ(classic.error, "Option -o needs a value!");
+}
+
+TEST(LongOptions, UsageHasOneLinePerOption) {
+    const std::string usage = LongOptionUsage();
+    for (const LongOption& option : LongOptionTable()) {
+        const std::string head = std::string("\t--") + option.name;
+        EXPECT_NE(usage.find(head), std::string::npos) << option.name;
+    }
+    std::size_t lines = 0;
+    for (char c : usage) lines += c == '\n';
+    EXPECT_EQ(lines, LongOptionTable().size());
+}

@@ -1,0 +1,73 @@
+// The run summary agrees with the results file of the same run: motifs and
+// their sites, module lines, the trace and the best score.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "export/RunSummary.h"
+#include "model/GibbsDP.h"
+#include "support/TestSupport.h"
+
+using testsupport::DataPath;
+using testsupport::ReadFile;
+using testsupport::ScratchDir;
+
+TEST(RunSummary, AgreesWithTheResultsFile) {
+    ScratchDir dir;
+    CGibbsDP g;
+    g.cmdLine = "Tessalune 1.0: banner\n./Tessalune -i crp0.fa ";
+    g.seqFile = DataPath("crp0.fa").c_str();
+    g.outFile = dir.File("Output.txt").c_str();
+    g.motifCount = 2;
+    g.moduleLength = 60;
+    g.minWidth = 10;
+    g.maxWidth = 14;
+    g.maxIter = 300;
+    g.burnIn = 210;
+    g.bothStrands = 1;
+    g.independent = 0;
+    g.fixModuleLength = 1;
+    g.seed = 11;
+    RunSummary summary;
+    SummaryRecorder recorder(&summary);
+    g.DataAugmentation(&recorder);
+
+    EXPECT_EQ(summary.commandLine, "./Tessalune -i crp0.fa");
+    ASSERT_EQ(summary.logPosterior.size(), 300u);
+    EXPECT_EQ(summary.widthMoveIterations, (std::vector<int>{50, 100, 150, 200}));
+    EXPECT_GE(summary.bestLogPosterior,
+              *std::max_element(summary.logPosterior.begin(), summary.logPosterior.end()));
+    EXPECT_EQ(summary.sequences.size(), 18u);
+    EXPECT_EQ(summary.moduleDivisor, 91);
+    EXPECT_EQ(static_cast<int>(summary.modules.size()), g.moduleCount);
+
+    const std::string report = ReadFile(dir.File("Output.txt"));
+    for (const SummaryModule& m : summary.modules) {
+        char line[256];
+        std::snprintf(line, sizeof line, "%s\t[%d,%d]\t%s\n",
+                      summary.sequences[m.seq].name.c_str(), m.start, m.end, m.siteLabels.c_str());
+        EXPECT_NE(report.find(line), std::string::npos) << line;
+        EXPECT_GT(m.peakProbability, 0.5);
+    }
+    ASSERT_EQ(summary.motifs.size(), 2u);
+    for (const SummaryMotif& motif : summary.motifs) {
+        if (!motif.hasSites) continue;
+        EXPECT_EQ(static_cast<int>(motif.sites.size()), motif.siteCount);
+        EXPECT_EQ(static_cast<int>(motif.frequencies.size()), motif.width);
+        EXPECT_EQ(static_cast<int>(motif.consensus.size()), motif.width);
+        char header[64];
+        std::snprintf(header, sizeof header, "Motif_%d:\nnumber of sites: %d\n", motif.id,
+                      motif.siteCount);
+        EXPECT_NE(report.find(header), std::string::npos) << header;
+        for (const SummarySite& site : motif.sites) {
+            char line[256];
+            std::snprintf(line, sizeof line, "%s\t%c\t%d\t\t%.3f\t\n%s\n",
+                          summary.sequences[site.seq].name.c_str(), site.forward ? 'f' : 'r',
+                          site.pos, site.frequency, site.letters.c_str());
+            EXPECT_NE(report.find(line), std::string::npos) << line;
+        }
+    }
+}
