@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "limits/RunMemory.h"
+
 namespace {
 
 bool SetHelp(RunOptions& options, const std::string&, std::string*) {
@@ -23,6 +25,14 @@ bool SetOutdir(RunOptions& options, const std::string& value, std::string* error
     return true;
 }
 
+bool SetMaxMemory(RunOptions& options, const std::string& value, std::string* error) {
+    if (!limits::ParseSize(value, &options.maxMemory)) {
+        *error = "Option --max-memory needs a size such as 4096M or 8G, not \"" + value + "\"";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 const std::vector<LongOption>& LongOptionTable() {
@@ -32,6 +42,10 @@ const std::vector<LongOption>& LongOptionTable() {
         {"outdir", "DIR",
          "Write the results files and the standard files (motifs, tracks, summary) into DIR",
          SetOutdir},
+        {"max-memory", "SIZE",
+         "Stop before the first iteration when the run would need more than SIZE bytes "
+         "(K, M, G, T)",
+         SetMaxMemory},
     };
     return table;
 }

@@ -6,7 +6,8 @@
 #include <string>
 
 struct RunOptions {
-    bool help = false;     // --help, or -h alone: the usage text
-    bool version = false;  // --version: the version line
-    std::string outdir;    // --outdir: folder of the results and standard files ("" = none)
+    bool help = false;        // --help, or -h alone: the usage text
+    bool version = false;     // --version: the version line
+    std::string outdir;       // --outdir: folder of the results and standard files ("" = none)
+    long long maxMemory = 0;  // --max-memory: bytes a run may use (0 = what the system allows)
 };
