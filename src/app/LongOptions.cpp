@@ -33,6 +33,11 @@ bool SetMaxMemory(RunOptions& options, const std::string& value, std::string* er
     return true;
 }
 
+bool SetLocalCoords(RunOptions& options, const std::string&, std::string*) {
+    options.localCoords = true;
+    return true;
+}
+
 }  // namespace
 
 const std::vector<LongOption>& LongOptionTable() {
@@ -42,6 +47,9 @@ const std::vector<LongOption>& LongOptionTable() {
         {"outdir", "DIR",
          "Write the results files and the standard files (motifs, tracks, summary) into DIR",
          SetOutdir},
+        {"local-coords", nullptr,
+         "Tracks in positions inside each sequence, even for chr:start-end headers",
+         SetLocalCoords},
         {"max-memory", "SIZE",
          "Stop before the first iteration when the run would need more than SIZE bytes "
          "(K, M, G, T)",

@@ -6,8 +6,9 @@
 #include <string>
 
 struct RunOptions {
-    bool help = false;        // --help, or -h alone: the usage text
-    bool version = false;     // --version: the version line
-    std::string outdir;       // --outdir: folder of the results and standard files ("" = none)
-    long long maxMemory = 0;  // --max-memory: bytes a run may use (0 = what the system allows)
+    bool help = false;         // --help, or -h alone: the usage text
+    bool version = false;      // --version: the version line
+    bool localCoords = false;  // --local-coords: tracks in sequence coordinates for every header
+    std::string outdir;        // --outdir: folder of the results and standard files ("" = none)
+    long long maxMemory = 0;   // --max-memory: bytes a run may use (0 = what the system allows)
 };
