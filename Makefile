@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS ?= 2
 CMAKE ?= cmake
 
-.PHONY: all build demo test test-sanitize bench fuzz fuzz-run clean
+.PHONY: all build demo test test-sanitize test-tsan bench fuzz fuzz-run clean
 
 all: build
 
@@ -35,6 +35,12 @@ test-sanitize:
 	$(CMAKE) --build build-sanitize -j $(JOBS)
 	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
 
+# The tests that run threads, built with ThreadSanitizer; a report fails them.
+test-tsan:
+	$(CMAKE) -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALUNE_TESTS=ON -DTESSALUNE_TSAN=ON
+	$(CMAKE) --build build-tsan -j $(JOBS)
+	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 exitcode=66" ctest --output-on-failure -j $(JOBS) -R 'Sweep|Refused|ThreadCounts.*/(lengths_d_B|s_B)( |$$)'
+
 # The readers' fuzz targets (libFuzzer, clang 14, ASan and UBSan) in build-fuzz/;
 # fuzz-run runs each for FUZZ_SECONDS (default 50) on its seed corpus.
 FUZZ_CXX ?= clang++-14
@@ -46,7 +52,7 @@ fuzz-run: fuzz
 	tests/fuzz/run.sh build-fuzz
 
 clean:
-	rm -rf $(BUILD) build-sanitize build-bench build-fuzz
+	rm -rf $(BUILD) build-sanitize build-tsan build-bench build-fuzz
 
 # Speed figures (not part of the tests).
 bench:
@@ -55,3 +61,5 @@ bench:
 	./build-bench/bench_sampler loop
 	./build-bench/bench_sampler tables
 	./build-bench/bench_sampler full
+	./build-bench/bench_sampler threads
+	./build-bench/bench_sampler long
