@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -18,11 +19,14 @@ constexpr long long kProgramBytes = 16LL << 20;  // code, libraries, buffers
 constexpr long long kHugeLimit = 1LL << 62;      // "no limit" in every interface below
 
 // Per position: the letter (1), base, complement and last-N codes (1 + 1 + 4),
-// the likelihood table (2K + 1 doubles), the site tally (2K ints), the module
-// tally (1 int) and the strand sums (K doubles).
+// the background row (1 double), the module tally (1 int) and the site tally
+// (2K ints), with 5 + K bytes of slack for what the allocator adds.
 long long BytesPerPosition(long long K) {
-    return 1 + 6 + 8 * (2 * K + 1) + 4 * 2 * K + 4 + 8 * K;
+    return 1 + 6 + 8 + 4 + 8 * K + 5 + K;
 }
+
+constexpr long long kChunkRows = 2048;        // likelihood rows a thread makes at a time
+constexpr long long kBlockLetters = 1 << 18;  // letters of one block of the sweep
 
 // Per sequence: a current and a best list head per motif, the module record,
 // the name and sequence objects, the code vectors and the tally rows.
@@ -56,7 +60,9 @@ long long EstimateRunBytes(const RunShape& shape) {
     const long long K = shape.motifCount;
     const long double bytes = static_cast<long double>(shape.totalLength) * BytesPerPosition(K) +
                               static_cast<long double>(shape.seqCount) * BytesPerSequence(K) +
-                              static_cast<long double>(shape.maxLength) * 4 * 8 + kProgramBytes;
+                              static_cast<long double>(shape.threads) *
+                                  (kChunkRows * (2 * K + 1) * 8.0L + 2.0L * 8 * shape.maxLength) +
+                              2.0L * 8 * std::max(kBlockLetters, shape.maxLength) + kProgramBytes;
     return bytes >= static_cast<long double>(kHugeLimit) ? kHugeLimit
                                                          : static_cast<long long>(bytes);
 }

@@ -10,6 +10,7 @@
 #include "core/Random.h"
 #include "limits/RunMemory.h"
 #include "model/GibbsDP.h"
+#include "parallel/ThreadPool.h"
 
 CGibbsDP::CGibbsDP()
     : motifCount(1),
@@ -36,6 +37,7 @@ void CGibbsDP::Initialize() {
     shape.totalLength = totalLength;
     shape.seqCount = seqCount;
     shape.motifCount = motifCount;
+    shape.threads = options.threads > 0 ? options.threads : ThreadPool::AvailableCores();
     for (int s = 0; s < seqCount; ++s) {
         shape.maxLength = std::max<long long>(shape.maxLength, seqs[s].GetLength());
     }

@@ -36,7 +36,9 @@ TEST(RunMemory, SizesAsUsersWriteThem) {
         long long bytes = -1;
         const bool ok = limits::ParseSize(c.text, &bytes);
         EXPECT_EQ(ok, c.bytes > 0) << c.text;
-        if (c.bytes > 0) EXPECT_EQ(bytes, c.bytes) << c.text;
+        if (c.bytes > 0) {
+            EXPECT_EQ(bytes, c.bytes) << c.text;
+        }
     }
 }
 
@@ -47,11 +49,14 @@ TEST(RunMemory, EstimateGrowsWithInputAndMotifs) {
     shape.maxLength = 2000;
     shape.motifCount = 3;
     const long long base = limits::EstimateRunBytes(shape);
-    // the likelihood tables alone: 2 Mb x 7 doubles
-    EXPECT_GT(base, 2000000LL * 7 * 8);
-    EXPECT_LT(base, 2000000LL * 7 * 8 * 3);
+    // a run of this shape was measured at 96 MiB peak (K = 3, one thread)
+    EXPECT_GT(base, 96LL << 20);
+    EXPECT_LT(base, 128LL << 20);
     shape.motifCount = 6;
     EXPECT_GT(limits::EstimateRunBytes(shape), base);
+    const long long oneThread = limits::EstimateRunBytes(shape);
+    shape.threads = 8;
+    EXPECT_GT(limits::EstimateRunBytes(shape), oneThread);
     shape.totalLength = 1LL << 31;
     shape.motifCount = 1LL << 40;
     EXPECT_GT(limits::EstimateRunBytes(shape), 0) << "no overflow";
