@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS ?= 2
 CMAKE ?= cmake
 
-.PHONY: all build demo test test-browser screenshot test-sanitize test-tsan bench bench-accuracy clean
+.PHONY: all build demo test test-browser screenshot test-sanitize test-tsan bench bench-accuracy fuzz fuzz-run clean
 
 all: build
 
@@ -52,8 +52,18 @@ test-tsan:
 	$(CMAKE) --build build-tsan -j $(JOBS)
 	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 exitcode=66" ctest --output-on-failure -j $(JOBS) -R 'Sweep|Refused|ThreadCounts.*/(lengths_d_B|s_B)( |$$)'
 
+# The readers' fuzz targets (libFuzzer, clang 14, ASan and UBSan) in build-fuzz/;
+# fuzz-run runs each for FUZZ_SECONDS (default 50) on its seed corpus.
+FUZZ_CXX ?= clang++-14
+fuzz:
+	$(CMAKE) -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DTESSALUNE_FUZZ=ON
+	$(CMAKE) --build build-fuzz -j $(JOBS)
+
+fuzz-run: fuzz
+	tests/fuzz/run.sh build-fuzz
+
 clean:
-	rm -rf $(BUILD) build-sanitize build-tsan build-bench
+	rm -rf $(BUILD) build-sanitize build-tsan build-bench build-fuzz
 
 # Speed figures (not part of the tests).
 bench:

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "limits/RunMemory.h"
+
 namespace {
 
 bool SetHelp(RunOptions& options, const std::string&, std::string*) {
@@ -70,6 +72,14 @@ bool SetAccurate(RunOptions& options, const std::string&, std::string*) {
     return true;
 }
 
+bool SetMaxMemory(RunOptions& options, const std::string& value, std::string* error) {
+    if (!limits::ParseSize(value, &options.maxMemory)) {
+        *error = "Option --max-memory needs a size such as 4096M or 8G, not \"" + value + "\"";
+        return false;
+    }
+    return true;
+}
+
 bool SetThreads(RunOptions& options, const std::string& value, std::string* error) {
     char* end = nullptr;
     errno = 0;
@@ -126,6 +136,10 @@ const std::vector<LongOption>& LongOptionTable() {
          "Preset for fewer false sites: with -s the same as --local-bg 50 (with modules the "
          "default model)",
          SetAccurate},
+        {"max-memory", "SIZE",
+         "Stop before the first iteration when the run would need more than SIZE bytes "
+         "(K, M, G, T)",
+         SetMaxMemory},
     };
     return table;
 }
