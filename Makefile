@@ -4,8 +4,9 @@
 BUILD ?= build
 JOBS ?= 2
 CMAKE ?= cmake
+PREFIX ?= /usr/local
 
-.PHONY: all build demo test test-sanitize bench clean
+.PHONY: all build demo test test-sanitize bench clean install package
 
 all: build
 
@@ -31,6 +32,14 @@ test-sanitize:
 	$(CMAKE) -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALUNE_TESTS=ON -DTESSALUNE_SANITIZE=ON
 	$(CMAKE) --build build-sanitize -j $(JOBS)
 	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
+
+# The binary (also as tessalune), its manual page and the workflow under PREFIX.
+install: build
+	$(CMAKE) --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package in $(BUILD)/ (needs dpkg-dev for its dependencies).
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-bench
