@@ -16,17 +16,19 @@ import json
 import os
 import sys
 
-# The keys of summary.json this table reads: column -> key.
+# The keys of summary.json this table reads: column -> the key's accepted
+# spellings, the first one present counts.
 SUMMARY_KEYS = {
-    "log_pmo": "log_pmo",
-    "best_log_posterior": "best_log_posterior",
-    "module_count": "module_count",
+    "log_pmo": ("logPMO", "log_pmo"),
+    "best_log_posterior": ("bestLogPosterior", "best_log_posterior"),
+    "module_count": ("moduleCount", "module_count"),
 }
 MOTIFS_KEY = "motifs"
-# Per motif: column suffix -> key. "sites" may be a count or the list of sites.
+# Per motif: column suffix -> key spellings. "sites" may be a count or the
+# list of sites.
 MOTIF_KEYS = {
-    "consensus": "consensus",
-    "sites": "sites",
+    "consensus": ("consensus",),
+    "sites": ("sites", "siteCount"),
 }
 
 NA = "NA"
@@ -40,6 +42,14 @@ def cell(value):
     return str(value)
 
 
+def lookup(record, keys):
+    """The value of the first of keys the record holds, or None."""
+    for key in keys:
+        if isinstance(record, dict) and key in record:
+            return record[key]
+    return None
+
+
 def read_run(dataset, k, seed, folder, warn):
     path = os.path.join(folder, "summary.json")
     try:
@@ -48,19 +58,20 @@ def read_run(dataset, k, seed, folder, warn):
     except (OSError, ValueError) as error:
         sys.exit(f"gather: cannot read {path}: {error}")
     row = {"dataset": dataset, "K": str(k), "seed": str(seed)}
-    for column, key in SUMMARY_KEYS.items():
-        if summary.get(key) is None:
-            warn(f"{path}: no value for '{key}'")
-        row[column] = cell(summary.get(key))
+    for column, keys in SUMMARY_KEYS.items():
+        value = lookup(summary, keys)
+        if value is None:
+            warn(f"{path}: no value for '{keys[0]}'")
+        row[column] = cell(value)
     motifs = summary.get(MOTIFS_KEY)
     if not isinstance(motifs, list):
         warn(f"{path}: no list '{MOTIFS_KEY}'")
         motifs = []
     for number, motif in enumerate(motifs, start=1):
-        for suffix, key in MOTIF_KEYS.items():
-            value = motif.get(key) if isinstance(motif, dict) else None
+        for suffix, keys in MOTIF_KEYS.items():
+            value = lookup(motif, keys)
             if value is None:
-                warn(f"{path}: motif {number} has no '{key}'")
+                warn(f"{path}: motif {number} has no '{keys[0]}'")
             row[f"motif{number}_{suffix}"] = cell(value)
     return row
 
