@@ -16,11 +16,14 @@ build:
 
 # The example of examples/ with a fixed seed; results go to build/demo/.
 demo: build
-	rm -rf $(BUILD)/demo && mkdir -p $(BUILD)/demo
-	cd $(BUILD)/demo && ../Tessalune -i ../../examples/demo.fa -S 1
+	rm -rf $(BUILD)/demo
+	$(BUILD)/Tessalune -i examples/demo.fa -S 1 --outdir $(BUILD)/demo
 	@echo
 	@echo "Results: $(BUILD)/demo/Output.txt (modules, motif matrices and sites)"
 	@echo "         $(BUILD)/demo/Output.txt_modpr.txt (module probability of every position)"
+	@echo "         $(BUILD)/demo/motifs.meme (motifs, MEME format)"
+	@echo "         $(BUILD)/demo/sites.bed, sites.gff3, modules.bed, modpr.bedgraph (tracks)"
+	@echo "         $(BUILD)/demo/summary.json (the run for pipelines)"
 
 test:
 	$(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DTESSALUNE_TESTS=ON

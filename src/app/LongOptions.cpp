@@ -23,6 +23,11 @@ bool SetOutdir(RunOptions& options, const std::string& value, std::string* error
     return true;
 }
 
+bool SetLocalCoords(RunOptions& options, const std::string&, std::string*) {
+    options.localCoords = true;
+    return true;
+}
+
 }  // namespace
 
 const std::vector<LongOption>& LongOptionTable() {
@@ -32,6 +37,9 @@ const std::vector<LongOption>& LongOptionTable() {
         {"outdir", "DIR",
          "Write the results files and the standard files (motifs, tracks, summary) into DIR",
          SetOutdir},
+        {"local-coords", nullptr,
+         "Tracks in positions inside each sequence, even for chr:start-end headers",
+         SetLocalCoords},
     };
     return table;
 }

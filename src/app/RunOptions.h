@@ -8,5 +8,6 @@
 struct RunOptions {
     bool help = false;     // --help, or -h alone: the usage text
     bool version = false;  // --version: the version line
+    bool localCoords = false;  // --local-coords: tracks in sequence coordinates for every header
     std::string outdir;    // --outdir: folder of the results and standard files ("" = none)
 };

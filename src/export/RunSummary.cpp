@@ -85,6 +85,7 @@ void SummaryRecorder::AfterResults(const CGibbsDP& g, const RunWork& work) {
     r.sampleParams = g.sampleParams != 0;
     r.sampledLength = g.fixModuleLength == 0;
     r.modelOdds = g.outputBF != 0;
+    r.localCoordinates = g.options.localCoords;
     r.seqFile = g.seqFile.CStr();
     r.totalLength = 0;
     r.sequences.clear();

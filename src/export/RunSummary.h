@@ -10,7 +10,7 @@
 #include "model/RunObserver.h"
 
 struct SummarySequence {
-    std::string name;  // the header's text after ">"
+    std::string name;  // the header line, ">" included (as the results file prints it)
     int length = 0;
 };
 
@@ -61,6 +61,7 @@ struct RunSummary {
     bool sampleParams = false;     // -P
     bool sampledLength = false;    // -d (module length sampled)
     bool modelOdds = false;        // -B
+    bool localCoordinates = false; // --local-coords: tracks in sequence coordinates
     // Input.
     std::string seqFile;
     long long totalLength = 0;

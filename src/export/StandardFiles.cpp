@@ -1,7 +1,37 @@
 #include "export/StandardFiles.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
+
+#include "export/BedGraphTrack.h"
+#include "export/BedTracks.h"
+#include "export/Gff3Track.h"
+#include "export/JsonSummary.h"
+#include "export/MemeFile.h"
+
+namespace {
+
+using Writer = void (*)(const RunSummary&, std::ostream&);
+
+// Writes one file with writer; a failure adds "path: reason" to *failures.
+void WriteFile(const RunSummary& summary, const std::string& dir, const char* name, Writer writer,
+               std::vector<std::string>* failures) {
+    const std::string path = JoinPath(dir, name);
+    errno = 0;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        failures->push_back(path + ": " + (errno ? std::strerror(errno) : "cannot open"));
+        return;
+    }
+    writer(summary, out);
+    out.close();
+    if (!out) failures->push_back(path + ": " + (errno ? std::strerror(errno) : "write error"));
+}
+
+}  // namespace
 
 bool MakeFolders(const std::string& dir, std::string* error) {
     std::error_code code;
@@ -25,7 +55,10 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
 
 void WriteStandardFiles(const RunSummary& summary, const std::string& dir,
                         std::vector<std::string>* failures) {
-    (void)summary;
-    (void)dir;
-    (void)failures;
+    WriteFile(summary, dir, "motifs.meme", WriteMemeFile, failures);
+    WriteFile(summary, dir, "sites.bed", WriteSitesBed, failures);
+    WriteFile(summary, dir, "sites.gff3", WriteSitesGff3, failures);
+    WriteFile(summary, dir, "modules.bed", WriteModulesBed, failures);
+    WriteFile(summary, dir, "modpr.bedgraph", WriteModuleBedGraph, failures);
+    WriteFile(summary, dir, "summary.json", WriteJsonSummary, failures);
 }

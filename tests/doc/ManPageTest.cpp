@@ -32,7 +32,10 @@ TEST(ManPage, ListsEveryOption) {
             << "no paragraph for -" << letter;
     }
     for (const LongOption& option : LongOptionTable()) {
-        const std::string entry = std::string(".TP\n\\fB\\-\\-") + option.name + "\\fR";
+        std::string name;  // dashes are written \- in roff
+        for (const char* c = option.name; *c; ++c)
+            name += *c == '-' ? std::string("\\-") : std::string(1, *c);
+        const std::string entry = ".TP\n\\fB\\-\\-" + name + "\\fR";
         EXPECT_NE(page.find(entry), std::string::npos) << "no paragraph for --" << option.name;
     }
 }

@@ -94,10 +94,6 @@ TEST(Workflow, RunsGathersChoosesAndIndexes) {
     EXPECT_FALSE(FileExists(dir.File("runs"))) << "a dry run runs nothing";
 
     const auto real = Snakemake(dir, "");
-    if (FileExists(dir.File("runs/demo/K1/seed1/Output.txt")) &&
-        !FileExists(dir.File("runs/demo/K1/seed1/summary.json"))) {
-        GTEST_SKIP() << "the tool writes no summary.json into its --outdir folder yet";
-    }
     ASSERT_EQ(real.status, 0) << real.out << real.err;
 
     const auto runs = ReadTable(dir.File("results/summary.tsv"));

@@ -19,16 +19,16 @@ import sys
 # The keys of summary.json this table reads: column -> the key's accepted
 # spellings, the first one present counts.
 SUMMARY_KEYS = {
-    "log_pmo": ("logPMO", "log_pmo"),
-    "best_log_posterior": ("bestLogPosterior", "best_log_posterior"),
-    "module_count": ("moduleCount", "module_count"),
+    "log_pmo": ("logPMO",),
+    "best_log_posterior": ("bestLogPosterior",),
+    "module_count": ("moduleCount",),
 }
 MOTIFS_KEY = "motifs"
 # Per motif: column suffix -> key spellings. "sites" may be a count or the
 # list of sites.
 MOTIF_KEYS = {
     "consensus": ("consensus",),
-    "sites": ("sites", "siteCount"),
+    "sites": ("sites",),
 }
 
 NA = "NA"

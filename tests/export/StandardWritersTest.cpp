@@ -1,0 +1,124 @@
+// The writers of the standard files on a hand-made run summary: what each
+// file holds, which rows are left out, and how odd values are written.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <string>
+
+#include "export/BedGraphTrack.h"
+#include "export/BedTracks.h"
+#include "export/Gff3Track.h"
+#include "export/JsonSummary.h"
+#include "export/JsonWriter.h"
+#include "export/MemeFile.h"
+
+namespace {
+
+// Two sequences: one from the genome's minus strand, one local; motif 1 has
+// two sites, motif 2 none.
+RunSummary SmallSummary() {
+    RunSummary r;
+    r.version = "Tessalune 1.0";
+    r.sequences = {{">chr2:1000-1010(-)", 10}, {">plain one", 6}};
+    SummaryMotif one;
+    one.id = 1;
+    one.width = 3;
+    one.siteCount = 2;
+    one.hasSites = true;
+    one.consensus = "ACG";
+    one.frequencies = {{{1.0, 0.0, 0.0, 0.0}}, {{0.0, 0.5, 0.5, 0.0}}, {{0.0, 0.0, 1.0, 0.0}}};
+    one.sites = {{0, 1, 3, true, 0.9996, "ACG"}, {1, 2, 3, false, 0.5, "A;G"}};
+    SummaryMotif two;
+    two.id = 2;
+    two.width = 4;
+    r.motifs = {one, two};
+    r.modules = {{0, 2, 8, 1.0, "+1(1)"}};
+    r.moduleDivisor = 4;
+    r.moduleTally = {{0, 0, 1, 1, 1, 2, 0, 0, 4, 4}, {}};
+    r.logPosterior = {-10.5, std::numeric_limits<double>::quiet_NaN(),
+                      -std::numeric_limits<double>::infinity()};
+    r.bestLogPosterior = -10.5;
+    return r;
+}
+
+template <typename Writer>
+std::string Written(const RunSummary& r, Writer writer) {
+    std::ostringstream out;
+    writer(r, out);
+    return out.str();
+}
+
+}  // namespace
+
+TEST(StandardWriters, MemeFileHoldsOnlyMotifsWithSites) {
+    RunSummary r = SmallSummary();
+    const std::string both = Written(r, WriteMemeFile);
+    EXPECT_EQ(both,
+              "MEME version 4\n\nALPHABET= ACGT\n\nstrands: + -\n\n"
+              "Background letter frequencies\nA 0.250 C 0.250 G 0.250 T 0.250\n\n"
+              "MOTIF Motif_1 ACG\nletter-probability matrix: alength= 4 w= 3 nsites= 2 E= 0\n"
+              "1.000\t0.000\t0.000\t0.000\n0.000\t0.500\t0.500\t0.000\n"
+              "0.000\t0.000\t1.000\t0.000\n\n");
+    r.bothStrands = false;
+    EXPECT_NE(Written(r, WriteMemeFile).find("\nstrands: +\n"), std::string::npos);
+}
+
+TEST(StandardWriters, TracksMapMinusSequencesOntoTheGenome) {
+    const RunSummary r = SmallSummary();
+    EXPECT_EQ(Written(r, WriteSitesBed),
+              "chr2\t1006\t1009\tMotif_1\t1000\t-\n"
+              "plain\t2\t5\tMotif_1\t500\t-\n");
+    EXPECT_EQ(Written(r, WriteModulesBed), "chr2\t1001\t1008\tmodule_1\t1000\t.\n");
+    EXPECT_EQ(Written(r, WriteSitesGff3),
+              "##gff-version 3\n"
+              "chr2\tTessalune\tTF_binding_site\t1007\t1009\t1.000\t-\t.\t"
+              "ID=Motif_1_site_1;Name=Motif_1;frequency=1.000;sequence=ACG\n"
+              "plain\tTessalune\tTF_binding_site\t3\t5\t0.500\t-\t.\t"
+              "ID=Motif_1_site_2;Name=Motif_1;frequency=0.500;sequence=A%3BG\n");
+    // Rising genome positions, equal values merged, zeros left out; the
+    // second sequence recorded nothing.
+    EXPECT_EQ(Written(r, WriteModuleBedGraph),
+              "chr2\t1000\t1002\t1.000\n"
+              "chr2\t1004\t1005\t0.500\n"
+              "chr2\t1005\t1008\t0.250\n");
+    RunSummary local = r;
+    local.localCoordinates = true;
+    EXPECT_EQ(Written(local, WriteModulesBed), "chr2:1000-1010(-)\t2\t9\tmodule_1\t1000\t.\n");
+}
+
+TEST(StandardWriters, EqualPrintedValuesMergeEvenWhenTalliesDiffer) {
+    RunSummary r;
+    r.sequences = {{">s", 4}};
+    r.moduleDivisor = 3001;  // 1500 and 1501 both print as 0.500
+    r.moduleTally = {{1500, 1501, 1, 0}};
+    EXPECT_EQ(Written(r, WriteModuleBedGraph), "s\t0\t2\t0.500\n");
+}
+
+TEST(StandardWriters, BedScores) {
+    const std::vector<std::pair<double, int>> cases = {
+        {0.0, 0},    {0.0004, 0},   {0.0005, 1},    {0.5, 500},
+        {0.9996, 1000}, {1.0, 1000}, {7.0, 1000}, {std::nan(""), 0}, {-1.0, 0}};
+    for (const auto& c : cases) EXPECT_EQ(BedScore(c.first), c.second) << c.first;
+}
+
+TEST(StandardWriters, JsonStringsAndNumbersAlwaysValid) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"plain", "\"plain\""},
+        {"q\"b\\t\tn\nr\r", "\"q\\\"b\\\\t\\tn\\nr\\r\""},
+        {std::string("nul\0x\x01\x1f\x7f", 8), "\"nul\\u0000x\\u0001\\u001f\\u007f\""},
+        {"caf\xc3\xa9", "\"caf\xc3\xa9\""},           // valid UTF-8 kept
+        {"bad\xff\xc3", "\"bad\\u00ff\\u00c3\""},      // stray bytes read as Latin-1
+        {"\xed\xa0\x80", "\"\\u00ed\\u00a0\\u0080\""},  // no encoded surrogates
+    };
+    for (const auto& c : cases) EXPECT_EQ(JsonQuote(c.first), c.second) << c.first;
+
+    const std::string json = Written(SmallSummary(), WriteJsonSummary);
+    EXPECT_NE(json.find("\"logPosterior\": [-10.5, null, null]"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"logPMO\": null"), std::string::npos);
+    EXPECT_NE(json.find("\"inMotifsMeme\": false"), std::string::npos);
+    EXPECT_EQ(json.find("nan"), std::string::npos);
+    EXPECT_EQ(json.find("inf"), std::string::npos);
+}
