@@ -6,7 +6,7 @@ JOBS ?= 2
 CMAKE ?= cmake
 PREFIX ?= /usr/local
 
-.PHONY: all build demo test test-sanitize bench clean install package
+.PHONY: all build demo test test-sanitize test-tsan bench clean install package
 
 all: build
 
@@ -44,8 +44,14 @@ install: build
 package: build
 	cd $(BUILD) && cpack -G DEB
 
+# The tests that run threads, built with ThreadSanitizer; a report fails them.
+test-tsan:
+	$(CMAKE) -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALUNE_TESTS=ON -DTESSALUNE_TSAN=ON
+	$(CMAKE) --build build-tsan -j $(JOBS)
+	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 exitcode=66" ctest --output-on-failure -j $(JOBS) -R 'Sweep|Refused|ThreadCounts.*/(lengths_d_B|s_B)( |$$)'
+
 clean:
-	rm -rf $(BUILD) build-sanitize build-bench
+	rm -rf $(BUILD) build-sanitize build-tsan build-bench
 
 # Speed figures (not part of the tests).
 bench:
@@ -54,3 +60,5 @@ bench:
 	./build-bench/bench_sampler loop
 	./build-bench/bench_sampler tables
 	./build-bench/bench_sampler full
+	./build-bench/bench_sampler threads
+	./build-bench/bench_sampler long

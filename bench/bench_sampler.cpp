@@ -8,6 +8,15 @@
 //   build-bench/bench_sampler full                 seconds and peak memory of a
 //                                                  default run (2000 iterations),
 //                                                  plain, with -B and with -d
+//   build-bench/bench_sampler threads              ns per position per iteration
+//                                                  at 1 and 2 threads and the
+//                                                  speed-up, on 100 x 1 kb and on
+//                                                  generated 500 kb and 2 Mb
+//                                                  inputs; peak resident bytes
+//                                                  per position
+//   build-bench/bench_sampler long                 a default run (2000
+//                                                  iterations) of the 2 Mb input
+//                                                  at all threads
 //
 // `make bench` builds it and runs both. Figures depend on the machine; the
 // numbers the runs compute do not.
@@ -15,6 +24,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -27,6 +37,7 @@
 
 #include "core/Helpers.h"
 #include "model/GibbsDP.h"
+#include "sampler/SequenceSweep.h"
 
 namespace {
 
@@ -40,20 +51,21 @@ constexpr int kSequences = 100;
 constexpr int kLength = 1000;
 
 // Random sequences with planted 12-letter words every 150 to 350 letters.
-std::string SyntheticFasta() {
-    std::mt19937 gen(12345);
+std::string SyntheticFasta(int sequences = kSequences, int length = kLength,
+                           unsigned seed = 12345) {
+    std::mt19937 gen(seed);
     const char letters[] = "ACGT";
     const std::string planted[] = {"TTGACAGCTAGC", "GGGCGGGGCAAT", "CACGTGACCTTA"};
     std::string fasta;
-    for (int s = 0; s < kSequences; ++s) {
-        std::string seq(kLength, 'A');
+    for (int s = 0; s < sequences; ++s) {
+        std::string seq(length, 'A');
         for (char& c : seq) c = letters[gen() % 4];
-        for (int p = static_cast<int>(gen() % 200); p + 12 < kLength;
+        for (int p = static_cast<int>(gen() % 200); p + 12 < length;
              p += 150 + static_cast<int>(gen() % 200)) {
             seq.replace(p, 12, planted[gen() % 3]);
         }
         fasta += ">seq" + std::to_string(s) + "\n";
-        for (int i = 0; i < kLength; i += 80) fasta += seq.substr(i, 80) + "\n";
+        for (int i = 0; i < length; i += 80) fasta += seq.substr(i, 80) + "\n";
     }
     return fasta;
 }
@@ -64,7 +76,7 @@ struct Input {
     std::string out;
 };
 
-Input MakeInput() {
+Input MakeInput(int sequences = kSequences, int length = kLength, unsigned seed = 12345) {
     char pattern[] = "/tmp/tessalune-bench-XXXXXX";
     if (!mkdtemp(pattern)) {
         std::perror("mkdtemp");
@@ -72,7 +84,7 @@ Input MakeInput() {
     }
     Input input{pattern, std::string(pattern) + "/input.fa", std::string(pattern) + "/out.txt"};
     std::FILE* f = std::fopen(input.fasta.c_str(), "w");
-    const std::string text = SyntheticFasta();
+    const std::string text = SyntheticFasta(sequences, length, seed);
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
     return input;
@@ -107,9 +119,10 @@ void Silently(Fn fn) {
     close(saved);
 }
 
-double TimeRun(const Input& input, int iterations) {
+double TimeRun(const Input& input, int iterations, int threads = 1) {
     CGibbsDP sampler;
     Configure(sampler, input, iterations);
+    sampler.options.threads = threads;
     double seconds = 0.0;
     Silently([&] {
         const auto start = Clock::now();
@@ -127,10 +140,16 @@ void TableFill(const Input& input) {
     Silently([&] { g.SetUpRun(work); });
     g.UpdateParameters(&work.moduleStartProb, work.mixWeights.data(), work.motifProb.data());
     const int K = g.motifCount;
+    std::vector<std::vector<double>> store(g.seqCount);
+    std::vector<double*> tables(g.seqCount);
+    for (int s = 0; s < g.seqCount; ++s) {
+        store[s].assign(static_cast<std::size_t>(work.seqLengths[s]) * (2 * K + 1), 0.0);
+        tables[s] = store[s].data();
+    }
     const int reps = 20;
     auto start = Clock::now();
     for (int r = 0; r < reps; ++r)
-        g.CalLogPrPos(work.posLogPr.data(), work.seqLengths.data(), work.motifProb.data());
+        g.CalLogPrPos(tables.data(), work.seqLengths.data(), work.motifProb.data());
     const double fast = Seconds(start, Clock::now()) / reps;
     start = Clock::now();
     double checksum = 0.0;
@@ -201,6 +220,107 @@ void Full() {
     if (std::system(command.c_str()) != 0) std::perror("rm");
 }
 
+void RemoveInput(const Input& input) {
+    const std::string command = "rm -rf '" + input.dir + "'";
+    if (std::system(command.c_str()) != 0) std::perror("rm");
+}
+
+struct Size {
+    const char* name;
+    int sequences;
+    int length;
+    int iterations;
+};
+
+const Size kSizes[] = {{"100 x 1 kb", 100, 1000, 100},
+                       {"500 kb (250 x 2 kb)", 250, 2000, 20},
+                       {"2 Mb (1000 x 2 kb)", 1000, 2000, 6}};
+
+// Peak resident size of a child process running `iterations` iterations.
+double PeakBytes(const Input& input, int iterations, int threads) {
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        CGibbsDP sampler;
+        Configure(sampler, input, iterations);
+        sampler.options.threads = threads;
+        Silently([&] { sampler.DataAugmentation(); });
+        std::_Exit(0);
+    }
+    int status = 0;
+    struct rusage usage;
+    wait4(pid, &status, 0, &usage);
+    return status == 0 ? usage.ru_maxrss * 1024.0 : -1.0;
+}
+
+double ThreadSeconds() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec * 1e-9;
+}
+
+// The share of one thread's processor time in the Gibbs loop that lies
+// outside the per-sequence phase (the part more threads cannot shorten).
+// Processor time, unlike wall time, hardly moves with the machine's load.
+double SerialShare(const Input& input, int iterations) {
+    CGibbsDP g;
+    Configure(g, input, iterations);
+    g.options.threads = 1;
+    RunWork work;
+    double total = 0.0;
+    Silently([&] {
+        g.SetUpRun(work);
+        const double start = ThreadSeconds();
+        for (int t = 1; t <= iterations; ++t) g.RunIteration(t, work);
+        total = ThreadSeconds() - start;
+    });
+    return 1.0 - work.sweep->PhaseSeconds() / total;
+}
+
+double Amdahl(double serial, int threads) {
+    return 1.0 / (serial + (1.0 - serial) / threads);
+}
+
+// The Gibbs loop at 1 and 2 threads side by side (set-up and reports, timed
+// separately, taken off), then the peak resident bytes per input position.
+void Threads() {
+    std::printf("Gibbs loop, K = 3, widths 10..14, both strands; ns per position per iteration\n");
+    for (const Size& size : kSizes) {
+        const Input input = MakeInput(size.sequences, size.length, 777);
+        const double positions = static_cast<double>(size.sequences) * size.length;
+        double ns[2];
+        for (int threads = 1; threads <= 2; ++threads) {
+            const double setup = TimeRun(input, 0, threads);
+            const double whole = TimeRun(input, size.iterations, threads);
+            ns[threads - 1] = (whole - setup) / size.iterations / positions * 1e9;
+        }
+        const double serial = SerialShare(input, size.iterations);
+        std::printf("  %-20s %3d iterations: 1 thread %6.1f   2 threads %6.1f   speed-up %.2f\n",
+                    size.name, size.iterations, ns[0], ns[1], ns[0] / ns[1]);
+        std::printf("  %-20s serial share %.3f (processor time, 1 thread): expected speed-up "
+                    "%.2f at 2, %.2f at 8, %.2f at 32 threads\n",
+                    "", serial, Amdahl(serial, 2), Amdahl(serial, 8), Amdahl(serial, 32));
+        if (size.sequences * size.length >= 2000000) {
+            const double peak = PeakBytes(input, 100, 2);
+            std::printf("  peak resident size, %s, 100 iterations, 2 threads: %.1f MB = %.1f "
+                        "bytes per position\n",
+                        size.name, peak / 1048576.0, peak / positions);
+        }
+        RemoveInput(input);
+    }
+}
+
+// A default run (2000 iterations) of the 2 Mb input at all threads.
+void Long() {
+    const Size& size = kSizes[2];
+    const Input input = MakeInput(size.sequences, size.length, 777);
+    const auto start = Clock::now();
+    const double peak = PeakBytes(input, 2000, 0);
+    std::printf("default run (2000 iterations) of %s at all threads: %.1f s, peak %.1f MB\n",
+                size.name, Seconds(start, Clock::now()), peak / 1048576.0);
+    RemoveInput(input);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -214,8 +334,12 @@ int main(int argc, char** argv) {
         if (std::system(command.c_str()) != 0) std::perror("rm");
     } else if (mode == "full") {
         Full();
+    } else if (mode == "threads") {
+        Threads();
+    } else if (mode == "long") {
+        Long();
     } else {
-        std::fprintf(stderr, "usage: %s loop [iterations] | tables | full\n", argv[0]);
+        std::fprintf(stderr, "usage: %s loop [iterations] | tables | full | threads | long\n", argv[0]);
         return 2;
     }
     return 0;

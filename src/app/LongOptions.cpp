@@ -1,5 +1,8 @@
 #include "app/LongOptions.h"
 
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -23,6 +26,19 @@ bool SetOutdir(RunOptions& options, const std::string& value, std::string* error
     return true;
 }
 
+bool SetThreads(RunOptions& options, const std::string& value, std::string* error) {
+    char* end = nullptr;
+    errno = 0;
+    const long n = std::strtol(value.c_str(), &end, 10);
+    if (value.empty() || *end != '\0' || errno != 0 || n < 1 || n > 1024 ||
+        !std::isdigit(static_cast<unsigned char>(value[0]))) {
+        *error = "Option --threads needs a whole number from 1 to 1024, not \"" + value + "\"";
+        return false;
+    }
+    options.threads = static_cast<int>(n);
+    return true;
+}
+
 bool SetLocalCoords(RunOptions& options, const std::string&, std::string*) {
     options.localCoords = true;
     return true;
@@ -37,6 +53,10 @@ const std::vector<LongOption>& LongOptionTable() {
         {"outdir", "DIR",
          "Write the results files and the standard files (motifs, tracks, summary) into DIR",
          SetOutdir},
+        {"threads", "N",
+         "Threads of a run (default: the processors the process may use); results do not depend "
+         "on it",
+         SetThreads},
         {"local-coords", nullptr,
          "Tracks in positions inside each sequence, even for chr:start-end headers",
          SetLocalCoords},

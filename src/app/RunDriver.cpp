@@ -4,10 +4,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "core/Random.h"
 #include "model/GibbsDP.h"
+#include "parallel/ThreadPool.h"
+#include "sampler/SequenceSweep.h"
+
+RunWork::RunWork() = default;
 
 RunWork::~RunWork() {
     for (int* row : siteTally) delete[] row;
@@ -48,22 +53,17 @@ void CGibbsDP::SetUpRun(RunWork& work) {
     for (int k = 0; k < K; ++k) work.motifProb.Resize(k, widths[k]);
 
     work.seqLengths.resize(seqCount);
-    work.tableStore.resize(seqCount);
-    work.posLogPr.resize(seqCount);
     long long lengthSum = 0;
-    int maxLength = 0;
     for (int s = 0; s < seqCount; ++s) {
         const int n = seqs[s].GetLength();
         work.seqLengths[s] = n;
         lengthSum += n;
-        maxLength = std::max(maxLength, n);
-        work.tableStore[s].assign(static_cast<std::size_t>(n) * (2 * K + 1), 0.0);
-        work.posLogPr[s] = work.tableStore[s].data();
     }
     work.meanLength = static_cast<int>(lengthSum / seqCount);
     SetUpTallies(work);
-    CalLogBgPrPos(work.posLogPr.data(), work.seqLengths.data());
-    EnsureWorkArrays(maxLength);
+    const int threads = options.threads > 0 ? options.threads : ThreadPool::AvailableCores();
+    work.sweep = std::make_unique<SequenceSweep>(threads, *this);
+    EnsureWorkArrays(0);
 }
 
 // SetUpTallies: the three tally stores of the run, made and zeroed.
@@ -98,18 +98,12 @@ void CGibbsDP::RunIteration(int t, RunWork& work) {
             work.lengthMove = -1;
     }
 
-    CalLogPrPos(work.posLogPr.data(), work.seqLengths.data(), work.motifProb.data());
-    for (int i = 0; i < seqCount; ++i) {
-        ApproxSampleCurSeq(i, work.moduleStartProb, mixWeights, work.posLogPr[i], &work.lengthMove);
-    }
+    // Module sampling, the length move and site sampling; the per-sequence
+    // recursions run on the sweep's threads, every draw here in order.
+    work.sweep->SetParameters(*this, work.moduleStartProb, mixWeights, work.motifProb.data());
+    work.sweep->SampleModules(*this, &work.lengthMove);
     if (lengthMoves && work.lengthMove >= 0) UpdateModuleLength(work.lengthMove);
-    for (int i = 0; i < seqCount; ++i) {
-        const int m = std::min(moduleLength, work.seqLengths[i]);
-        for (int j = 0; j < modules[i].moduleNum; ++j) {
-            const int start = modules[i].moduleStarts[j];
-            SampleSites(mixWeights, work.posLogPr[i], i, start + m - 1, m);
-        }
-    }
+    work.sweep->SampleSites(*this);
     const double score = CalLogPostPrSample();
     work.lastScore = score;
     if (score > bestLogPost) {
@@ -130,7 +124,7 @@ void CGibbsDP::FinishRun(RunWork& work, RunObserver* observer) {
     AlignSites();
     if (outputBF) {
         ISforBF(&work.moduleStartProb, work.mixWeights.data(), work.motifProb,
-                work.seqLengths.data(), work.posLogPr.data());
+                work.seqLengths.data(), nullptr, work.sweep.get());
     }
     Output(outFile, work.moduleTally.data(), work.seqLengths.data());
     OutputModPr(work.moduleTally.data(), work.seqLengths.data(), D, outFile);

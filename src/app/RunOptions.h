@@ -10,4 +10,5 @@ struct RunOptions {
     bool version = false;  // --version: the version line
     bool localCoords = false;  // --local-coords: tracks in sequence coordinates for every header
     std::string outdir;    // --outdir: folder of the results and standard files ("" = none)
+    int threads = 0;       // --threads: threads of a run (0 = the processors it may use)
 };

@@ -29,8 +29,8 @@ void WriteSitesBed(const RunSummary& summary, std::ostream& out) {
         for (const SummarySite& site : motif.sites) {
             const SequenceRegion& region = regions[site.seq];
             WriteRow(out, region,
-                     ToTrack(region, site.pos, site.pos + site.width, site.forward ? '+' : '-'), name,
-                     BedScore(site.frequency));
+                     ToTrack(region, site.pos, site.pos + site.width, site.forward ? '+' : '-'),
+                     name, BedScore(site.frequency));
         }
     }
 }

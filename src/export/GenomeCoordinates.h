@@ -9,11 +9,11 @@
 #include "export/RunSummary.h"
 
 struct SequenceRegion {
-    std::string chrom;      // genome chromosome, or the header's first word
-    long long start = 0;    // genome position (0-based) of the region's first base; 0 when local
-    long long length = 0;   // letters of the sequence
-    bool minus = false;     // the sequence is the region's reverse complement ("(-)")
-    bool genome = false;    // false: local coordinates
+    std::string chrom;     // genome chromosome, or the header's first word
+    long long start = 0;   // genome position (0-based) of the region's first base; 0 when local
+    long long length = 0;  // letters of the sequence
+    bool minus = false;    // the sequence is the region's reverse complement ("(-)")
+    bool genome = false;   // false: local coordinates
 };
 
 // An interval in track coordinates: 0-based start, end exclusive.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -49,12 +50,23 @@ std::string JsonQuote(const std::string& text) {
         }
         ++i;
         switch (c) {
-        case '"': out += "\\\""; continue;
-        case '\\': out += "\\\\"; continue;
-        case '\n': out += "\\n"; continue;
-        case '\r': out += "\\r"; continue;
-        case '\t': out += "\\t"; continue;
-        default: break;
+            case '"':
+                out += "\\\"";
+                continue;
+            case '\\':
+                out += "\\\\";
+                continue;
+            case '\n':
+                out += "\\n";
+                continue;
+            case '\r':
+                out += "\\r";
+                continue;
+            case '\t':
+                out += "\\t";
+                continue;
+            default:
+                break;
         }
         if (c < 0x20 || c >= 0x7f) {
             std::snprintf(code, sizeof code, "\\u%04x", c);
@@ -95,7 +107,9 @@ void JsonWriter::BeginObject(const char* key) {
     levels.push_back(Level{true, true, true});
 }
 
-void JsonWriter::EndObject() { Close('}'); }
+void JsonWriter::EndObject() {
+    Close('}');
+}
 
 void JsonWriter::BeginArray(const char* key) {
     Item(key, true);
@@ -103,7 +117,9 @@ void JsonWriter::BeginArray(const char* key) {
     levels.push_back(Level{false, true, false});
 }
 
-void JsonWriter::EndArray() { Close(']'); }
+void JsonWriter::EndArray() {
+    Close(']');
+}
 
 void JsonWriter::String(const char* key, const std::string& value) {
     Item(key, false);
@@ -127,7 +143,14 @@ void JsonWriter::Number(const char* key, double value, const char* format) {
         return;
     }
     char text[64];
-    std::snprintf(text, sizeof text, format, value);
+    if (format) {
+        std::snprintf(text, sizeof text, format, value);
+    } else {
+        for (int digits = 15; digits <= 17; ++digits) {
+            std::snprintf(text, sizeof text, "%.*g", digits, value);
+            if (std::strtod(text, nullptr) == value) break;
+        }
+    }
     out << text;
 }
 

@@ -22,9 +22,10 @@ class JsonWriter {
     void String(const char* key, const std::string& value);
     void Bool(const char* key, bool value);
     void Integer(const char* key, long long value);
-    // A number written with printf's format (default: enough digits to read
-    // back the same double); null when not finite.
-    void Number(const char* key, double value, const char* format = "%.17g");
+    // A number written with printf's format (default: the fewest of 15 to 17
+    // significant digits that read back as the same double); null when not
+    // finite.
+    void Number(const char* key, double value, const char* format = nullptr);
     void Null(const char* key);
 
   private:

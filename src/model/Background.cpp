@@ -98,8 +98,10 @@ double CGibbsDP::CalLogBgPrCodes(const std::uint8_t* codes, int m) const {
 // values then replace the slots it names; a file that cannot be read or a
 // malformed line ends the process with a message naming the file and line.
 void CGibbsDP::CalLogBgPrPos(double** posLogPr, int* seqLengths) {
-    const int stride = 2 * motifCount + 1;
-    const int slot = 2 * motifCount;
+    CalLogBgPrRows(posLogPr, seqLengths, 2 * motifCount + 1, 2 * motifCount);
+}
+
+void CGibbsDP::CalLogBgPrRows(double** posLogPr, int* seqLengths, int stride, int slot) {
     for (int s = 0; s < seqCount; ++s) {
         const int n = seqLengths[s];
         const CString& seq = seqs[s];

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "core/CString.h"
 #include "model/MotifMatrices.h"
 #include "model/RunObserver.h"
+
+class SequenceSweep;
 
 // Width bins of the width tally: every motif width lies below it.
 constexpr int kWidthBins = 50;
@@ -57,7 +60,7 @@ struct SequenceCodes {
 // that use it: the parameter holders, the tallies, the sequence lengths and
 // the per-position likelihood tables.
 struct RunWork {
-    RunWork() = default;
+    RunWork();
     RunWork(const RunWork&) = delete;
     RunWork& operator=(const RunWork&) = delete;
     ~RunWork();
@@ -69,8 +72,8 @@ struct RunWork {
     std::vector<int> widthTally;    // K x 50
     std::vector<int*> moduleTally;  // rows made by SetZerosMD
     std::vector<int> seqLengths;
-    std::vector<std::vector<double>> tableStore;
-    std::vector<double*> posLogPr;  // per sequence, n x (2K + 1)
+    std::vector<std::vector<double>> bgLogPr;  // per sequence, the background slot of each row
+    std::unique_ptr<SequenceSweep> sweep;      // threads and work arrays of the per-sequence steps
     int meanLength = 0;
     int lengthMove = -1;
     double lastScore = 0.0;  // log posterior of the sample after the last iteration
@@ -120,10 +123,20 @@ class CGibbsDP {
     // Same as CalLogBgPr on m forward letters given by their base codes.
     double CalLogBgPrCodes(const std::uint8_t* codes, int m) const;
     void CalLogBgPrPos(double** posLogPr, int* seqLengths);
+    // The same values into rows of any stride: slot `slot` of row j of
+    // sequence s is rows[s][j x stride + slot].
+    void CalLogBgPrRows(double** rows, int* seqLengths, int stride, int slot);
 
     // ---- motif likelihood tables ----
     void CalLogPrPos(double** posLogPr, int* seqLengths, double** motifProb);
     double CalLogMotifPr(CString word, const double* matrix);
+    // ln of every matrix entry, motif k's at logTheta + offset[k].
+    void LogMatrices(double** motifProb, std::vector<double>* logTheta,
+                     std::vector<int>* offset) const;
+    // The motif slots of rows j0 .. j1-1 of sequence s into rows (row j at
+    // rows + (j - j0) x (2K + 1)), as CalLogPrPos fills them.
+    void FillMotifRows(int s, int j0, int j1, const double* logTheta, const int* offset,
+                       double* rows) const;
 
     // ---- motif parameter update ----
     void UpdateParameters(double* moduleStartProb, double* mixWeights, double** motifProb);
@@ -141,9 +154,14 @@ class CGibbsDP {
     void ExcludeCurSeq(int s);
     void SampleModule(double* windowLogPr, double* forwardLogPr, double x, int n, int s,
                       int* lengthMove, double* mixPrefix);
+    void ModuleOdds(int n, double logX, const double* G, const double* F, double* odds) const;
+    void DrawModules(int s, int n, const double* odds, const double* G, int* lengthMove);
 
     // ---- site sampling ----
     void SampleSites(double* mixWeights, double* table, int s, int end, int n);
+    void SiteCandidates(const double* row, const double* H, int t, const double* logPi,
+                        double* cumulative) const;
+    void DrawSites(int s, int b, int n, const double* cumulative);
 
     // ---- module length update ----
     void UpdateModuleLength(int lengthMove);
@@ -181,8 +199,10 @@ class CGibbsDP {
     void OutputModPr(int** moduleTally, int* seqLengths, int D, CString fileName);
 
     // ---- model odds ----
+    // The likelihoods of the draws come from sweep when given, else from the
+    // tables posLogPr (background slots set).
     double ISforBF(double* x, double* mixWeights, MotifMatrices& motifProb, int* seqLengths,
-                   double** posLogPr);
+                   double** posLogPr, SequenceSweep* sweep = nullptr);
     double CalLogNullModel();
     void ShrinkCount(double f);
     double ProposeParameter(double* x, double* mixWeights, double** motifProb);
@@ -251,8 +271,9 @@ class CGibbsDP {
     void EnsureWorkArrays(int n);
     // Sequence s's block of strandLogPr, sized for it (new rows hold kLogImpossible).
     double* StrandSumBlock(int s);
-    // ln of each mixture weight into logMixWork.
+    // ln of each mixture weight into logMixWork (into out: K + 1 values).
     void LoadLogMixWeights(const double* mixWeights);
+    void LogMixWeights(const double* mixWeights, double* out) const;
 
   private:
     // Work arrays reused for every sequence and module of the run.

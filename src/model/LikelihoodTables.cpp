@@ -19,9 +19,8 @@ namespace {
 
 // Writes motif k's two slots of row j: the window sums, or kLogImpossible
 // where the window holds N (and in the reverse slot with one strand).
-void StoreWindow(double* table, int stride, int k, int j, int w, const int* lastN, bool bothStrands,
+void StoreWindow(double* row, int k, int j, int w, const int* lastN, bool bothStrands,
                  double forward, double reverse) {
-    double* row = table + static_cast<long long>(j) * stride;
     if (lastN[j] >= j - w + 1) {
         row[2 * k] = kLogImpossible;
         row[2 * k + 1] = kLogImpossible;
@@ -75,63 +74,76 @@ void SumFourWindows(const double* lt, int w, const std::uint8_t* cf, const std::
 // CalLogMotifPr on the cut (and reverse-complemented) word bit for bit: the
 // same logs, added in the same order.
 void CGibbsDP::CalLogPrPos(double** posLogPr, int* seqLengths, double** motifProb) {
-    const int K = motifCount;
-    const int stride = 2 * K + 1;
-
-    // ln of every matrix entry, once per fill
-    std::vector<int> offset(K);
-    int total = 0;
-    for (int k = 0; k < K; ++k) {
-        offset[k] = total;
-        total += 4 * widths[k];
-    }
-    logThetaWork.resize(total);
-    for (int k = 0; k < K; ++k) {
-        for (int e = 0; e < 4 * widths[k]; ++e)
-            logThetaWork[offset[k] + e] = std::log(motifProb[k][e]);
-    }
-
+    std::vector<int> offset;
+    LogMatrices(motifProb, &logThetaWork, &offset);
     for (int s = 0; s < seqCount; ++s) {
         const int n = seqLengths[s];
         if (n <= 0) continue;
-        double* table = posLogPr[s];
-        const SequenceCodes& sc = seqCodes[s];
-        const std::uint8_t* code = sc.code.data();
-        const std::uint8_t* rcCode = sc.rcCode.data();
-        const int* lastN = sc.lastN.data();
-        for (int k = 0; k < K; ++k) {
-            const int w = widths[k];
-            const double* lt = logThetaWork.data() + offset[k];
-            for (int j = 0; j < std::min(w - 1, n); ++j) {
-                double* row = table + static_cast<long long>(j) * stride;
-                row[2 * k] = kLogImpossible;
-                row[2 * k + 1] = kLogImpossible;
+        FillMotifRows(s, 0, n, logThetaWork.data(), offset.data(), posLogPr[s]);
+    }
+}
+
+void CGibbsDP::LogMatrices(double** motifProb, std::vector<double>* logTheta,
+                           std::vector<int>* offset) const {
+    const int K = motifCount;
+    offset->resize(K);
+    int total = 0;
+    for (int k = 0; k < K; ++k) {
+        (*offset)[k] = total;
+        total += 4 * widths[k];
+    }
+    logTheta->resize(total);
+    for (int k = 0; k < K; ++k) {
+        for (int e = 0; e < 4 * widths[k]; ++e)
+            (*logTheta)[(*offset)[k] + e] = std::log(motifProb[k][e]);
+    }
+}
+
+// FillMotifRows: each window sum depends on its own letters only, so any
+// range of rows gets the values a whole-sequence fill gives.
+void CGibbsDP::FillMotifRows(int s, int j0, int j1, const double* logTheta, const int* offset,
+                             double* rows) const {
+    const int K = motifCount;
+    const int stride = 2 * K + 1;
+    const int n = static_cast<int>(seqCodes[s].code.size());
+    j1 = std::min(j1, n);
+    if (j0 >= j1) return;
+    auto rowOf = [rows, j0, stride](int j) { return rows + static_cast<long long>(j - j0) * stride; };
+    const SequenceCodes& sc = seqCodes[s];
+    const std::uint8_t* code = sc.code.data();
+    const std::uint8_t* rcCode = sc.rcCode.data();
+    const int* lastN = sc.lastN.data();
+    for (int k = 0; k < K; ++k) {
+        const int w = widths[k];
+        const double* lt = logTheta + offset[k];
+        for (int j = j0; j < std::min(w - 1, j1); ++j) {
+            double* row = rowOf(j);
+            row[2 * k] = kLogImpossible;
+            row[2 * k + 1] = kLogImpossible;
+        }
+        // four windows at a time, then the rest one by one
+        int j = std::max(w - 1, j0);
+        for (; j + 3 < j1; j += 4) {
+            const std::uint8_t* cf = code + (j - w + 1);
+            double forward[4];
+            double reverse[4] = {0.0, 0.0, 0.0, 0.0};
+            if (bothStrands) {
+                SumFourWindows<true>(lt, w, cf, rcCode + j, forward, reverse);
+            } else {
+                SumFourWindows<false>(lt, w, cf, nullptr, forward, reverse);
             }
-            // four windows at a time, then the rest one by one
-            int j = w - 1;
-            for (; j + 3 < n; j += 4) {
-                const std::uint8_t* cf = code + (j - w + 1);
-                double forward[4];
-                double reverse[4] = {0.0, 0.0, 0.0, 0.0};
-                if (bothStrands) {
-                    SumFourWindows<true>(lt, w, cf, rcCode + j, forward, reverse);
-                } else {
-                    SumFourWindows<false>(lt, w, cf, nullptr, forward, reverse);
-                }
-                for (int x = 0; x < 4; ++x)
-                    StoreWindow(table, stride, k, j + x, w, lastN, bothStrands, forward[x],
-                                reverse[x]);
+            for (int x = 0; x < 4; ++x)
+                StoreWindow(rowOf(j + x), k, j + x, w, lastN, bothStrands, forward[x], reverse[x]);
+        }
+        for (; j < j1; ++j) {
+            const std::uint8_t* cf = code + (j - w + 1);
+            double f = 0.0;
+            double r = 0.0;
+            for (int i = 0; i < w; ++i) {
+                f += lt[4 * i + cf[i]];
+                if (bothStrands) r += lt[4 * i + rcCode[j - i]];
             }
-            for (; j < n; ++j) {
-                const std::uint8_t* cf = code + (j - w + 1);
-                double f = 0.0;
-                double r = 0.0;
-                for (int i = 0; i < w; ++i) {
-                    f += lt[4 * i + cf[i]];
-                    if (bothStrands) r += lt[4 * i + rcCode[j - i]];
-                }
-                StoreWindow(table, stride, k, j, w, lastN, bothStrands, f, r);
-            }
+            StoreWindow(rowOf(j), k, j, w, lastN, bothStrands, f, r);
         }
     }
 }

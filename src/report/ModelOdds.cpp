@@ -7,6 +7,7 @@
 #include "core/Helpers.h"
 #include "core/StochasticDistribution.h"
 #include "model/GibbsDP.h"
+#include "sampler/SequenceSweep.h"
 
 namespace {
 
@@ -86,10 +87,11 @@ double CGibbsDP::ProbSeqGParam(int s, double x, double* mixWeights, double* tabl
 
 // ISforBF: the log posterior model odds, ln(sum_i p(data|theta_i)/q(theta_i))
 // - ln(sum_i 1/q(theta_i)) - ln p(data|background) - K ln 3, over 100 draws.
-// Uses the run's likelihood tables (their background slots stay as set up)
-// and parameter holders as work space. Stores the result in logOdds.
+// Uses the run's parameter holders, and the likelihood tables (their
+// background slots stay as set up) or the sweep's threads, as work space.
+// Stores the result in logOdds.
 double CGibbsDP::ISforBF(double* x, double* mixWeights, MotifMatrices& motifProb, int* seqLengths,
-                         double** posLogPr) {
+                         double** posLogPr, SequenceSweep* sweep) {
     const int K = motifCount;
     const double nullModel = CalLogNullModel();
     for (int k = 0; k < K; ++k) {
@@ -99,9 +101,14 @@ double CGibbsDP::ISforBF(double* x, double* mixWeights, MotifMatrices& motifProb
     std::vector<double> a(kDraws), b(kDraws);
     for (int i = 0; i < kDraws; ++i) {
         const double lq = ProposeParameter(x, mixWeights, motifProb.data());
-        CalLogPrPos(posLogPr, seqLengths, motifProb.data());
         double ll = 0.0;
-        for (int s = 0; s < seqCount; ++s) ll += ProbSeqGParam(s, *x, mixWeights, posLogPr[s]);
+        if (sweep) {
+            sweep->SetParameters(*this, *x, mixWeights, motifProb.data());
+            ll = sweep->LogLikelihood(*this);
+        } else {
+            CalLogPrPos(posLogPr, seqLengths, motifProb.data());
+            for (int s = 0; s < seqCount; ++s) ll += ProbSeqGParam(s, *x, mixWeights, posLogPr[s]);
+        }
         a[i] = -lq;
         b[i] = ll - lq;
     }

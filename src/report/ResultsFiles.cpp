@@ -1,5 +1,6 @@
 // The two results files: the report of a run and the module probabilities.
-// Each is appended in one piece and flushed; a file that cannot be written is
+// The report is appended in one piece, the module probabilities in pieces as
+// they are formatted; each is flushed, and a file that cannot be written is
 // recorded in failedFiles, reported by the run driver, and fails the process.
 
 #include <algorithm>
@@ -46,6 +47,41 @@ std::string AppendToFile(const char* name, const std::string& text) {
     if (written != text.size() && error == 0) error = EIO;
     return error ? std::strerror(error) : std::string();
 }
+
+// Appends formatted text to a file in pieces of about kPiece bytes, so a long
+// text is never held whole.
+class PieceAppender {
+  public:
+    explicit PieceAppender(const char* name) : file_(std::fopen(name, "a+")) {
+        if (!file_) error_ = errno;
+    }
+    ~PieceAppender() {
+        if (file_) std::fclose(file_);
+    }
+    std::string& text() { return text_; }
+    // Writes the text gathered so far when it has grown past a piece.
+    void Flush(bool always = false) {
+        if (!file_ || (!always && text_.size() < kPiece)) return;
+        if (error_ == 0 && std::fwrite(text_.data(), 1, text_.size(), file_) != text_.size())
+            error_ = errno ? errno : EIO;
+        text_.clear();
+    }
+    // Writes the rest and closes; an empty string, or what went wrong.
+    std::string Close() {
+        if (!file_) return std::strerror(error_);
+        Flush(true);
+        if (std::fflush(file_) != 0 && error_ == 0) error_ = errno;
+        if (std::fclose(file_) != 0 && error_ == 0) error_ = errno;
+        file_ = nullptr;
+        return error_ ? std::strerror(error_) : std::string();
+    }
+
+  private:
+    static constexpr std::size_t kPiece = 1 << 16;
+    std::FILE* file_;
+    std::string text_;
+    int error_ = 0;
+};
 
 }  // namespace
 
@@ -182,15 +218,19 @@ void CGibbsDP::Output(CString fileName, int** moduleTally, int* seqLengths) {
 void CGibbsDP::OutputModPr(int** moduleTally, int* seqLengths, int D, CString fileName) {
     const CString name = fileName + "_modpr.txt";
     const int R = maxIter - burnIn;
-    std::string report = "\n**********\n";
+    PieceAppender file(name.CStr());
+    std::string& report = file.text();
+    report = "\n**********\n";
     for (int s = 0; s < seqCount; ++s) {
         report += seqNames[s].CStr();
         AppendFormat(report, "(%d)\n", seqLengths[s]);
         for (int p = 0; p < seqLengths[s]; ++p) {
             const double v = R > 0 && D > 0 ? static_cast<double>(moduleTally[s][p]) / D : 0.0;
             AppendFormat(report, "%.3lf\n", v);
+            if ((p & 1023) == 0) file.Flush();
         }
+        file.Flush();
     }
-    const std::string problem = AppendToFile(name.CStr(), report);
+    const std::string problem = file.Close();
     if (!problem.empty()) failedFiles.push_back(std::string(name.CStr()) + ": " + problem);
 }

@@ -7,12 +7,7 @@
 #include "core/Helpers.h"
 #include "core/Random.h"
 #include "model/GibbsDP.h"
-
-namespace {
-
-const double kLogHalf = std::log(0.5);
-
-}  // namespace
+#include "sampler/MixtureStep.h"
 
 void CGibbsDP::EnsureWorkArrays(int n) {
     const std::size_t need = n > 0 ? static_cast<std::size_t>(n) : 1;
@@ -27,35 +22,6 @@ void CGibbsDP::EnsureWorkArrays(int n) {
     if (logMixWork.size() < candidates) logMixWork.resize(candidates);
 }
 
-namespace {
-
-// One step of the in-module mixture: out[t], t >= 1, for the table row of
-// window position t. The letter is a background letter, or the last letter of
-// a site of motif k (either strand with probability one half) that starts
-// inside the stretch. With both strands, the two strands' LogSum of each motif
-// is stored in strandSums[k] when strandSums is given.
-inline double MixtureStep(const double* out, int t, const double* row, int K, const int* widths,
-                          const double* logPi, bool bothStrands, double* strandSums) {
-    double v = out[t - 1] + row[2 * K] + logPi[K];
-    for (int k = 0; k < K; ++k) {
-        const int w = widths[k];
-        if (t + 1 < w) continue;
-        double site;
-        if (bothStrands) {
-            const double strands = LogSum(row[2 * k], row[2 * k + 1]);
-            if (strandSums) strandSums[k] = strands;
-            site = strands + logPi[k] + kLogHalf;
-        } else {
-            site = row[2 * k] + logPi[k];
-        }
-        if (t + 1 > w) site += out[t - w];
-        v = LogSum(v, site);
-    }
-    return v;
-}
-
-}  // namespace
-
 double* CGibbsDP::StrandSumBlock(int s) {
     if (static_cast<int>(strandLogPr.size()) != seqCount) strandLogPr.resize(seqCount);
     std::vector<double>& sums = strandLogPr[s];
@@ -67,12 +33,16 @@ double* CGibbsDP::StrandSumBlock(int s) {
 // A weight of exactly 0 (a proposal of the model-odds estimate drawn with an
 // empty shape) gets ln 1e-200 instead of minus infinity, so that differences
 // of prefix values stay finite; every positive weight keeps its own log.
-void CGibbsDP::LoadLogMixWeights(const double* mixWeights) {
-    EnsureWorkArrays(0);
+void CGibbsDP::LogMixWeights(const double* mixWeights, double* out) const {
     static const double kLogTiny = std::log(1e-200);
     for (int k = 0; k <= motifCount; ++k) {
-        logMixWork[k] = mixWeights[k] > 0.0 ? std::log(mixWeights[k]) : kLogTiny;
+        out[k] = mixWeights[k] > 0.0 ? std::log(mixWeights[k]) : kLogTiny;
     }
+}
+
+void CGibbsDP::LoadLogMixWeights(const double* mixWeights) {
+    EnsureWorkArrays(0);
+    LogMixWeights(mixWeights, logMixWork.data());
 }
 
 // CalModuleLogPr: the in-module mixture over positions end-span+1 .. end:
@@ -89,7 +59,7 @@ double CGibbsDP::CalModuleLogPr(int end, int span, const double* table, const do
     const int first = end - span + 1;
     out[0] = table[first * stride + 2 * K] + logPi[K];
     for (int t = 1; t < span; ++t) {
-        out[t] = MixtureStep(out, t, table + (first + t) * stride, K, widths, logPi, bothStrands,
+        out[t] = mixture::Step(out, t, table + (first + t) * stride, K, widths, logPi, bothStrands,
                              nullptr);
     }
     return out[span - 1];
@@ -118,7 +88,7 @@ double CGibbsDP::ModuleForward(const double* table, int n, double x, const doubl
         if (i == 0) {
             G[0] = row[2 * K] + logPi[K];
         } else {
-            G[i] = MixtureStep(G, i, row, K, widths, logPi, bothStrands,
+            G[i] = mixture::Step(G, i, row, K, widths, logPi, bothStrands,
                                strandSums ? strandSums + static_cast<long long>(i) * K : nullptr);
         }
         const double bg = row[2 * K];
@@ -183,38 +153,36 @@ void CGibbsDP::ApproxSampleCurSeq(int s, double x, double* mixWeights, double* t
     SampleModule(W, F, x, n, s, lengthMove, G);
 }
 
-// SampleModule: draws the modules of sequence s backwards from its end. At
-// each candidate end i the module ends there with probability
-// exp(F[i-a] + W[i] + ln x - F[i]); an accepted module adds its log-ratio
-// against background to logRatio and, with a pending length move, the ratio
-// of the move's edge window to moveLogRatio (a window that leaves the sequence
-// cancels the move). Modules never overlap. Starts are stored highest first.
-void CGibbsDP::SampleModule(double* windowLogPr, double* forwardLogPr, double x, int n, int s,
-                            int* lengthMove, double* mixPrefix) {
-    MODULEINFO& mod = modules[s];
+namespace {
+
+// The backward draw of the modules of sequence s (n > 0 letters, module span
+// a): odds(i) is the probability that a module ends at candidate end i, or a
+// negative value when its log lies at or below -200 (no number is drawn
+// then); window(i) the in-module value of the module window ending at i; G
+// the in-module prefix values. See SampleModule.
+template <typename Odds, typename Window>
+void DrawModulesBackward(CGibbsDP& g, int s, int n, Odds odds, Window window, const double* G,
+                         int* lengthMove, std::vector<int>& starts) {
+    MODULEINFO& mod = g.modules[s];
     mod.logRatio = 0.0;
     mod.moveLogRatio = 0.0;
-    const double* W = windowLogPr;
-    const double* F = forwardLogPr;
-    const double* G = mixPrefix;
-    const std::uint8_t* code = seqCodes[s].code.data();
-    const int a = std::min(moduleLength, n);
-    const int h = lengthStep;
-    const double logX = std::log(x);
-    startWork.clear();
+    const std::uint8_t* code = g.seqCodes[s].code.data();
+    const int a = std::min(g.moduleLength, n);
+    const int h = g.lengthStep;
+    starts.clear();
     int i = n - 1;
     while (i >= a - 1) {
-        const double e = i == a - 1 ? logX + W[i] - F[i] : F[i - a] + W[i] + logX - F[i];
+        const double p = odds(i);
         bool accept = false;
-        if (e > -200) accept = rng::AcceptUniform() < std::exp(e);
-        if (independent) accept = true;
+        if (p >= 0.0) accept = rng::AcceptUniform() < p;
+        if (g.independent) accept = true;
         if (!accept) {
             --i;
             continue;
         }
         const int start = i - a + 1;
-        startWork.push_back(start);
-        mod.logRatio += W[i] - CalLogBgPrCodes(code + start, a);
+        starts.push_back(start);
+        mod.logRatio += window(i) - g.CalLogBgPrCodes(code + start, a);
         if (*lengthMove >= 0) {
             int e0 = 0;
             switch (*lengthMove) {
@@ -236,7 +204,7 @@ void CGibbsDP::SampleModule(double* windowLogPr, double* forwardLogPr, double x,
                 *lengthMove = -1;
             } else {
                 const double inModule = e0 == 0 ? G[e1] : G[e1] - G[e0 - 1];
-                mod.moveLogRatio += inModule - CalLogBgPrCodes(code + e0, h);
+                mod.moveLogRatio += inModule - g.CalLogBgPrCodes(code + e0, h);
             }
         }
         i = start - 1;
@@ -244,13 +212,58 @@ void CGibbsDP::SampleModule(double* windowLogPr, double* forwardLogPr, double x,
     // A lengthening move would make modules that lie fewer than lengthStep
     // letters apart overlap: it is cancelled like one that leaves the sequence.
     if (*lengthMove == 0 || *lengthMove == 1) {
-        for (std::size_t j = 1; j < startWork.size(); ++j) {
-            if (startWork[j - 1] - (startWork[j] + a) < h) *lengthMove = -1;
+        for (std::size_t j = 1; j < starts.size(); ++j) {
+            if (starts[j - 1] - (starts[j] + a) < h) *lengthMove = -1;
         }
     }
-    mod.moduleNum = static_cast<int>(startWork.size());
+    mod.moduleNum = static_cast<int>(starts.size());
     if (mod.moduleNum > 0) {
         mod.moduleStarts = new int[mod.moduleNum];
-        std::copy(startWork.begin(), startWork.end(), mod.moduleStarts);
+        std::copy(starts.begin(), starts.end(), mod.moduleStarts);
+    }
+}
+
+}  // namespace
+
+// SampleModule: draws the modules of sequence s backwards from its end. At
+// each candidate end i the module ends there with probability
+// exp(F[i-a] + W[i] + ln x - F[i]); an accepted module adds its log-ratio
+// against background to logRatio and, with a pending length move, the ratio
+// of the move's edge window to moveLogRatio (a window that leaves the sequence
+// cancels the move). Modules never overlap. Starts are stored highest first.
+void CGibbsDP::SampleModule(double* windowLogPr, double* forwardLogPr, double x, int n, int s,
+                            int* lengthMove, double* mixPrefix) {
+    const double* W = windowLogPr;
+    const double* F = forwardLogPr;
+    const int a = std::min(moduleLength, n);
+    const double logX = std::log(x);
+    auto odds = [&](int i) {
+        const double e = i == a - 1 ? logX + W[i] - F[i] : F[i - a] + W[i] + logX - F[i];
+        return e > -200 ? std::exp(e) : -1.0;
+    };
+    DrawModulesBackward(
+        *this, s, n, odds, [W](int i) { return W[i]; }, mixPrefix, lengthMove, startWork);
+}
+
+// DrawModules: the same draw from precomputed odds (ModuleOdds) and prefix values.
+// The window values are taken from G as the forward recursion takes them.
+void CGibbsDP::DrawModules(int s, int n, const double* odds, const double* G, int* lengthMove) {
+    const int a = std::min(moduleLength, n);
+    auto window = [G, a](int i) { return i == a - 1 ? G[i] : G[i] - G[i - a]; };
+    DrawModulesBackward(
+        *this, s, n, [odds](int i) { return odds[i]; }, window, G, lengthMove, startWork);
+}
+
+// ModuleOdds: the probability that a module ends at i, given everything up
+// to i, for every candidate end i = a-1 .. n-1, from the forward values F and
+// the prefix values G (log x in logX); -1 where its log is -200 or less (or
+// not a number), where the draw takes no random number.
+void CGibbsDP::ModuleOdds(int n, double logX, const double* G, const double* F,
+                          double* odds) const {
+    const int a = std::min(moduleLength, n);
+    for (int i = a - 1; i < n; ++i) {
+        const double w = i == a - 1 ? G[i] : G[i] - G[i - a];
+        const double e = i == a - 1 ? logX + w - F[i] : F[i - a] + w + logX - F[i];
+        odds[i] = e > -200 ? std::exp(e) : -1.0;
     }
 }

@@ -10,6 +10,43 @@ namespace {
 
 const double kLogHalf = std::log(0.5);
 
+// From the window end backwards: at each unassigned letter t one draw picks
+// the first candidate whose cumulative probability (cumulativeAt(t)) exceeds
+// the uniform, a site of that motif and strand ending at t, or else a
+// background letter.
+template <typename Cumulative>
+void DrawSitesBackward(CGibbsDP& g, int s, int b, int n, int strands, Cumulative cumulativeAt) {
+    const int K = g.motifCount;
+    const int wMin = g.widths[Minimum(g.widths, K)];
+    int t = n - 1;
+    while (t >= wMin - 1) {
+        const double* cumulative = cumulativeAt(t);
+        const double u = rng::AcceptUniform();
+        int chosen = -1;
+        for (int c = 0; c < K * strands; ++c) {
+            if (cumulative[c] > u) {
+                chosen = c;
+                break;
+            }
+        }
+        if (chosen < 0) {  // a background letter
+            --t;
+            continue;
+        }
+        const int k = chosen / strands;
+        const bool forward = chosen % strands == 0;
+        const int w = g.widths[k];
+        SITEINFO* node = new SITEINFO();
+        node->pos = b + t - w + 1;
+        node->strand = forward ? 1 : 0;
+        const CString word = g.seqs[s].Mid(node->pos, w);
+        node->site = forward ? word : Reverse(word);
+        node->tally = 0;
+        g.AddSite(g.curSites[k][s], node);
+        t -= w;
+    }
+}
+
 }  // namespace
 
 // SampleSites: draws the motif sites of the module window of n letters that
@@ -57,50 +94,51 @@ void CGibbsDP::SampleSites(double* mixWeights, double* table, int s, int end, in
     }
 
     const int strands = bothStrands ? 2 : 1;
+    auto cumulativeAt = [&](int t) {
+        SiteCandidates(table + static_cast<long long>(b + t) * stride, H, t, logPi, cumulative);
+        return static_cast<const double*>(cumulative);
+    };
+    DrawSitesBackward(*this, s, b, n, strands, cumulativeAt);
+}
+
+// SiteCandidates: the cumulative probabilities of the candidate sites ending
+// at window position t (row: the table row of that position; H the window's
+// forward values; logPi the log mixture weights): motif 0 forward, motif 0
+// reverse (with both strands), motif 1 forward, ... A candidate's probability
+// is that of the site given the window's first t+1 letters; 0 when its log is
+// below -200.
+void CGibbsDP::SiteCandidates(const double* row, const double* H, int t, const double* logPi,
+                              double* cumulative) const {
+    const int K = motifCount;
+    const int strands = bothStrands ? 2 : 1;
     const double logZ = bothStrands ? kLogHalf : 0.0;  // ln 0.5, or ln 1
-    int t = n - 1;
-    while (t >= wMin - 1) {
-        const double* row = table + static_cast<long long>(b + t) * stride;
-        double running = 0.0;
-        for (int k = 0; k < K; ++k) {
-            const int w = widths[k];
-            for (int d = 0; d < strands; ++d) {
-                const double m = row[2 * k + d];
-                double logP;
-                if (t >= w) {
-                    logP = H[t - w] + m + logPi[k] + logZ;
-                } else if (t == w - 1) {
-                    logP = m + logPi[k] + logZ;
-                } else {
-                    logP = H[t] - 2000;
-                }
-                logP = logP - H[t];
-                running += logP < -200 ? 0.0 : std::exp(logP);
-                cumulative[k * strands + d] = running;
-            }
-        }
-        const double u = rng::AcceptUniform();
-        int chosen = -1;
-        for (int c = 0; c < K * strands; ++c) {
-            if (cumulative[c] > u) {
-                chosen = c;
-                break;
-            }
-        }
-        if (chosen < 0) {  // a background letter
-            --t;
-            continue;
-        }
-        const int k = chosen / strands;
-        const bool forward = chosen % strands == 0;
+    double running = 0.0;
+    for (int k = 0; k < K; ++k) {
         const int w = widths[k];
-        SITEINFO* node = new SITEINFO();
-        node->pos = b + t - w + 1;
-        node->strand = forward ? 1 : 0;
-        const CString word = seqs[s].Mid(node->pos, w);
-        node->site = forward ? word : Reverse(word);
-        node->tally = 0;
-        AddSite(curSites[k][s], node);
-        t -= w;
+        for (int d = 0; d < strands; ++d) {
+            const double m = row[2 * k + d];
+            double logP;
+            if (t >= w) {
+                logP = H[t - w] + m + logPi[k] + logZ;
+            } else if (t == w - 1) {
+                logP = m + logPi[k] + logZ;
+            } else {
+                logP = H[t] - 2000;
+            }
+            logP = logP - H[t];
+            running += logP < -200 ? 0.0 : std::exp(logP);
+            cumulative[k * strands + d] = running;
+        }
     }
+}
+
+// DrawSites: the backward draw of SampleSites for the window of n letters
+// from b in sequence s, from the candidates' cumulative probabilities stored
+// for every window position (row t at cumulative + t x candidates).
+void CGibbsDP::DrawSites(int s, int b, int n, const double* cumulative) {
+    const int strands = bothStrands ? 2 : 1;
+    const int candidates = motifCount * strands;
+    DrawSitesBackward(*this, s, b, n, strands, [cumulative, candidates](int t) {
+        return cumulative + static_cast<long long>(t) * candidates;
+    });
 }

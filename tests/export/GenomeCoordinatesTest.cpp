@@ -61,9 +61,9 @@ TEST(GenomeCoordinates, MinusRegionsAreMirroredAndFlipped) {
         char out;
     };
     const std::vector<Case> cases = {
-        {&plus, 0, 10, '+', 100, 110, '+'},   {&plus, 40, 50, '-', 140, 150, '-'},
-        {&minus, 0, 10, '+', 140, 150, '-'},  {&minus, 40, 50, '-', 100, 110, '+'},
-        {&minus, 5, 45, '.', 105, 145, '.'},  {&minus, 0, 50, '.', 100, 150, '.'},
+        {&plus, 0, 10, '+', 100, 110, '+'},  {&plus, 40, 50, '-', 140, 150, '-'},
+        {&minus, 0, 10, '+', 140, 150, '-'}, {&minus, 40, 50, '-', 100, 110, '+'},
+        {&minus, 5, 45, '.', 105, 145, '.'}, {&minus, 0, 50, '.', 100, 150, '.'},
     };
     for (const Case& c : cases) {
         const TrackInterval at = ToTrack(*c.region, c.begin, c.end, c.strand);

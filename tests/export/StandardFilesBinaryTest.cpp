@@ -4,7 +4,6 @@
 // (.ci/run installs them).
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -25,15 +24,14 @@ using testsupport::ScratchDir;
 
 namespace {
 
-const std::vector<std::string> kStandardFiles = {"motifs.meme",    "sites.bed",   "sites.gff3",
-                                                 "modules.bed",    "modpr.bedgraph",
-                                                 "summary.json"};
+const std::vector<std::string> kStandardFiles = {"motifs.meme", "sites.bed",      "sites.gff3",
+                                                 "modules.bed", "modpr.bedgraph", "summary.json"};
 
 // Runs a shell command in cwd; standard output and the exit status.
 RunResult Shell(const std::string& command, const std::string& cwd) {
     ScratchDir capture;
-    const std::string full = "cd '" + cwd + "' && { " + command + " ; } >" +
-                             capture.File("out") + " 2>" + capture.File("err");
+    const std::string full = "cd '" + cwd + "' && { " + command + " ; } >" + capture.File("out") +
+                             " 2>" + capture.File("err");
     const int raw = std::system(full.c_str());
     RunResult result;
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -112,8 +110,8 @@ Genome MakeGenome() {
         char strand;
     };
     const std::vector<Region> regions = {
-        {"chrA", 100, '+'},  {"chrA", 600, '-'},  {"chrA", 1200, '+'}, {"chrA", 2000, '-'},
-        {"chrB", 50, '-'},   {"chrB", 500, '+'},  {"chrB", 1000, '-'}, {"chrB", 2000, '+'},
+        {"chrA", 100, '+'}, {"chrA", 600, '-'}, {"chrA", 1200, '+'}, {"chrA", 2000, '-'},
+        {"chrB", 50, '-'},  {"chrB", 500, '+'}, {"chrB", 1000, '-'}, {"chrB", 2000, '+'},
     };
     const int regionLength = 240;
     Genome g;
@@ -153,9 +151,9 @@ TEST(StandardFilesBinary, TracksLandOnTheGenome) {
                   dir.path());
         ASSERT_EQ(cut.status, 0) << cut.err;
         const std::string out = dir.File("out");
-        const RunResult run = RunTool({"-i", "peaks.fa", "-S", "3", "-n", "300", "-K", "1", "-L",
-                                       "120", "--outdir", out},
-                                      dir.path());
+        const RunResult run = RunTool(
+            {"-i", "peaks.fa", "-S", "3", "-n", "300", "-K", "1", "-L", "120", "--outdir", out},
+            dir.path());
         ASSERT_EQ(run.status, 0) << run.err;
         const std::vector<std::string> printed = PrintedSiteLetters(ReadFile(out + "/Output.txt"));
         ASSERT_GE(printed.size(), 3u);
@@ -183,10 +181,11 @@ TEST(StandardFilesBinary, LocalCoordinatesOnCrp0) {
     if (!HaveBedtools()) GTEST_SKIP() << "bedtools not installed";
     ScratchDir dir;
     dir.Write("crp0.fa", ReadFile(DataPath("crp0.fa")));
-    const RunResult run = RunTool({"-i", "crp0.fa", "-S", "7", "-n", "300", "--outdir", "out"},
-                                  dir.path());
+    const RunResult run =
+        RunTool({"-i", "crp0.fa", "-S", "7", "-n", "300", "--outdir", "out"}, dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::vector<std::string> printed = PrintedSiteLetters(ReadFile(dir.File("out/Output.txt")));
+    const std::vector<std::string> printed =
+        PrintedSiteLetters(ReadFile(dir.File("out/Output.txt")));
     ASSERT_GE(printed.size(), 3u);
     const RunResult fetched =
         Shell("bedtools getfasta -fi crp0.fa -bed out/sites.bed -s -tab", dir.path());
@@ -217,9 +216,9 @@ TEST(StandardFilesBinary, MotifsReadBackByBiopython) {
     const std::string python = PythonWith("Bio.motifs");
     if (python.empty()) GTEST_SKIP() << "python3 with Biopython (python3-biopython) not installed";
     ScratchDir dir;
-    const RunResult run = RunTool(
-        {"-i", DataPath("crp0.fa"), "-S", "7", "-n", "300", "-K", "3", "--outdir", "out"},
-        dir.path());
+    const RunResult run =
+        RunTool({"-i", DataPath("crp0.fa"), "-S", "7", "-n", "300", "-K", "3", "--outdir", "out"},
+                dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
     dir.Write("read.py",
               "import sys\n"

@@ -98,9 +98,9 @@ TEST(StandardWriters, EqualPrintedValuesMergeEvenWhenTalliesDiffer) {
 }
 
 TEST(StandardWriters, BedScores) {
-    const std::vector<std::pair<double, int>> cases = {
-        {0.0, 0},    {0.0004, 0},   {0.0005, 1},    {0.5, 500},
-        {0.9996, 1000}, {1.0, 1000}, {7.0, 1000}, {std::nan(""), 0}, {-1.0, 0}};
+    const std::vector<std::pair<double, int>> cases = {{0.0, 0},    {0.0004, 0},       {0.0005, 1},
+                                                       {0.5, 500},  {0.9996, 1000},    {1.0, 1000},
+                                                       {7.0, 1000}, {std::nan(""), 0}, {-1.0, 0}};
     for (const auto& c : cases) EXPECT_EQ(BedScore(c.first), c.second) << c.first;
 }
 
@@ -109,13 +109,18 @@ TEST(StandardWriters, JsonStringsAndNumbersAlwaysValid) {
         {"plain", "\"plain\""},
         {"q\"b\\t\tn\nr\r", "\"q\\\"b\\\\t\\tn\\nr\\r\""},
         {std::string("nul\0x\x01\x1f\x7f", 8), "\"nul\\u0000x\\u0001\\u001f\\u007f\""},
-        {"caf\xc3\xa9", "\"caf\xc3\xa9\""},           // valid UTF-8 kept
-        {"bad\xff\xc3", "\"bad\\u00ff\\u00c3\""},      // stray bytes read as Latin-1
+        {"caf\xc3\xa9", "\"caf\xc3\xa9\""},             // valid UTF-8 kept
+        {"bad\xff\xc3", "\"bad\\u00ff\\u00c3\""},       // stray bytes read as Latin-1
         {"\xed\xa0\x80", "\"\\u00ed\\u00a0\\u0080\""},  // no encoded surrogates
     };
     for (const auto& c : cases) EXPECT_EQ(JsonQuote(c.first), c.second) << c.first;
 
-    const std::string json = Written(SmallSummary(), WriteJsonSummary);
+    RunSummary r = SmallSummary();
+    r.threshold = 0.3;
+    r.bestLogPosterior = 0.1 + 0.2;
+    const std::string json = Written(r, WriteJsonSummary);
+    EXPECT_NE(json.find("\"threshold\": 0.3,"), std::string::npos) << "fewest digits";
+    EXPECT_NE(json.find("\"bestLogPosterior\": 0.30000000000000004,"), std::string::npos);
     EXPECT_NE(json.find("\"logPosterior\": [-10.5, null, null]"), std::string::npos) << json;
     EXPECT_NE(json.find("\"logPMO\": null"), std::string::npos);
     EXPECT_NE(json.find("\"inMotifsMeme\": false"), std::string::npos);

@@ -17,6 +17,7 @@
 
 namespace {
 
+using testsupport::ExpectSameSample;
 using testsupport::SamplerFixture;
 
 // Random sequences with N, lower case and ambiguity letters, some planted words.
@@ -214,28 +215,6 @@ void PlainSampleSites(CGibbsDP& g, const double* pi, const double* table, int s,
             node->strand ? g.seqs[s].Mid(node->pos, w) : Reverse(g.seqs[s].Mid(node->pos, w));
         g.AddSite(g.curSites[k][s], node);
         t -= w;
-    }
-}
-
-void ExpectSameSample(CGibbsDP& a, CGibbsDP& b) {
-    ASSERT_EQ(a.seqCount, b.seqCount);
-    for (int s = 0; s < a.seqCount; ++s) {
-        ASSERT_EQ(a.modules[s].moduleNum, b.modules[s].moduleNum) << "sequence " << s;
-        for (int j = 0; j < a.modules[s].moduleNum; ++j) {
-            EXPECT_EQ(a.modules[s].moduleStarts[j], b.modules[s].moduleStarts[j]);
-        }
-        EXPECT_EQ(a.modules[s].logRatio, b.modules[s].logRatio) << "sequence " << s;
-        EXPECT_EQ(a.modules[s].moveLogRatio, b.modules[s].moveLogRatio) << "sequence " << s;
-        for (int k = 0; k < a.motifCount; ++k) {
-            const SITEINFO* x = a.curSites[k][s]->next;
-            const SITEINFO* y = b.curSites[k][s]->next;
-            for (; x && y; x = x->next, y = y->next) {
-                EXPECT_EQ(x->pos, y->pos);
-                EXPECT_EQ(x->strand, y->strand);
-                EXPECT_TRUE(x->site == y->site);
-            }
-            EXPECT_TRUE(x == nullptr && y == nullptr) << "site lists differ in length";
-        }
     }
 }
 

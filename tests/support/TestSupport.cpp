@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -121,6 +123,28 @@ void SamplerFixture::Setup(unsigned int seed) {
     std::srand(seed);
     sampler.Initialize();
     sampler.BuildBackground();
+}
+
+void ExpectSameSample(CGibbsDP& a, CGibbsDP& b) {
+    ASSERT_EQ(a.seqCount, b.seqCount);
+    for (int s = 0; s < a.seqCount; ++s) {
+        ASSERT_EQ(a.modules[s].moduleNum, b.modules[s].moduleNum) << "sequence " << s;
+        for (int j = 0; j < a.modules[s].moduleNum; ++j) {
+            EXPECT_EQ(a.modules[s].moduleStarts[j], b.modules[s].moduleStarts[j]);
+        }
+        EXPECT_EQ(a.modules[s].logRatio, b.modules[s].logRatio) << "sequence " << s;
+        EXPECT_EQ(a.modules[s].moveLogRatio, b.modules[s].moveLogRatio) << "sequence " << s;
+        for (int k = 0; k < a.motifCount; ++k) {
+            const SITEINFO* x = a.curSites[k][s]->next;
+            const SITEINFO* y = b.curSites[k][s]->next;
+            for (; x && y; x = x->next, y = y->next) {
+                EXPECT_EQ(x->pos, y->pos);
+                EXPECT_EQ(x->strand, y->strand);
+                EXPECT_TRUE(x->site == y->site);
+            }
+            EXPECT_TRUE(x == nullptr && y == nullptr) << "site lists differ in length";
+        }
+    }
 }
 
 }  // namespace testsupport

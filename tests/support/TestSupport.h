@@ -53,6 +53,9 @@ std::vector<Site> Sites(const SITEINFO* head);
 // R recorded iterations after a burn-in of 10.
 void SetRecorded(CGibbsDP& g, int R);
 
+// The two samplers hold the same modules (starts, log ratios) and sites.
+void ExpectSameSample(CGibbsDP& a, CGibbsDP& b);
+
 // A sampler whose sequences come from a FASTA text, with the tool's default
 // parameters unless changed before Setup(). Setup() seeds the generator,
 // reads the sequences (Initialize) and builds the background, as a run does.

@@ -1,0 +1,239 @@
+#include "sampler/SequenceSweep.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/Helpers.h"
+#include "model/GibbsDP.h"
+#include "sampler/MixtureStep.h"
+
+namespace {
+
+constexpr int kChunkRows = 2048;  // likelihood rows made at a time
+
+double ThreadSeconds() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec * 1e-9;
+}
+
+}  // namespace
+
+void SequenceSweep::ForEach(int count, const std::function<void(int, int)>& fn) {
+    const double start = ThreadSeconds();
+    pool_.ForEach(count, fn);
+    phaseSeconds_ += ThreadSeconds() - start;
+}
+
+SequenceSweep::SequenceSweep(int threads, CGibbsDP& g, long long blockLetters,
+                             long long blockCandidates)
+    : pool_(std::max(threads, 1)), blockLetters_(blockLetters), blockCandidates_(blockCandidates) {
+    const int S = g.seqCount;
+    const int stride = 2 * g.motifCount + 1;
+    int maxLength = 1;
+    std::vector<int> lengths(S);
+    std::vector<double*> rows(S);
+    background_.resize(S);
+    for (int s = 0; s < S; ++s) {
+        lengths[s] = g.seqs[s].GetLength();
+        maxLength = std::max(maxLength, lengths[s]);
+        background_[s].assign(lengths[s], 0.0);
+        rows[s] = background_[s].data();
+    }
+    g.CalLogBgPrRows(rows.data(), lengths.data(), 1, 0);
+    work_.resize(pool_.Size());
+    for (ThreadWork& work : work_) {
+        work.rows.resize(static_cast<std::size_t>(kChunkRows) * stride);
+        work.forward.resize(maxLength);
+        work.siteForward.resize(maxLength);
+    }
+    logPi_.resize(g.motifCount + 1);
+    seqLogLik_.resize(S);
+}
+
+void SequenceSweep::SetParameters(const CGibbsDP& g, double x, const double* mixWeights,
+                                  double** motifProb) {
+    g.LogMatrices(motifProb, &logTheta_, &thetaOffset_);
+    g.LogMixWeights(mixWeights, logPi_.data());
+    logX_ = std::log(x);
+    logNotX_ = std::log(1 - x);
+}
+
+// Forward: the module forward recursion over sequence s (n > 0 letters), as
+// ModuleForward computes it: G the in-module prefix values, the forward
+// values in work.forward. Returns the last forward value.
+double SequenceSweep::Forward(const CGibbsDP& g, int s, ThreadWork& work, double* G) {
+    const int K = g.motifCount;
+    const int stride = 2 * K + 1;
+    const int n = g.seqs[s].GetLength();
+    const int a = std::min(g.moduleLength, n);
+    const double* bg = background_[s].data();
+    const double* logPi = logPi_.data();
+    double* F = work.forward.data();
+    for (int j0 = 0; j0 < n; j0 += kChunkRows) {
+        const int j1 = std::min(n, j0 + kChunkRows);
+        g.FillMotifRows(s, j0, j1, logTheta_.data(), thetaOffset_.data(), work.rows.data());
+        for (int i = j0; i < j1; ++i) {
+            double* row = work.rows.data() + static_cast<long long>(i - j0) * stride;
+            row[2 * K] = bg[i];
+            if (i == 0) {
+                G[0] = row[2 * K] + logPi[K];
+            } else {
+                G[i] = mixture::Step(G, i, row, K, g.widths, logPi, g.bothStrands, nullptr);
+            }
+            if (i <= a - 2) {
+                F[i] = i == 0 ? bg[i] : F[i - 1] + bg[i];  // no module can end yet
+                continue;
+            }
+            const double W = i == a - 1 ? G[i] : G[i] - G[i - a];
+            const double before = i >= 1 ? F[i - 1] : 0.0;  // F[-1] = 0, the empty prefix
+            const double beforeModule = i - a >= 0 ? F[i - a] : 0.0;
+            F[i] = LogSum(before + logNotX_ + bg[i], beforeModule + logX_ + W);
+        }
+    }
+    return F[n - 1];
+}
+
+void SequenceSweep::SampleModules(CGibbsDP& g, int* lengthMove) {
+    const int S = g.seqCount;
+    for (int s0 = 0; s0 < S;) {
+        // a block of whole sequences, at least one
+        long long total = 0;
+        int s1 = s0;
+        offset_.clear();
+        while (s1 < S && (s1 == s0 || total + g.seqs[s1].GetLength() <= blockLetters_)) {
+            offset_.push_back(total);
+            total += g.seqs[s1].GetLength();
+            ++s1;
+        }
+        if (static_cast<long long>(odds_.size()) < total) {
+            odds_.resize(total);
+            prefix_.resize(total);
+        }
+        ForEach(s1 - s0, [&](int item, int thread) {
+            const int s = s0 + item;
+            const int n = g.seqs[s].GetLength();
+            if (n == 0) return;
+            double* G = prefix_.data() + offset_[item];
+            Forward(g, s, work_[thread], G);
+            g.ModuleOdds(n, logX_, G, work_[thread].forward.data(), odds_.data() + offset_[item]);
+        });
+        for (int s = s0; s < s1; ++s) {
+            const int n = g.seqs[s].GetLength();
+            g.ExcludeCurSeq(s);
+            if (n == 0) {  // an empty sequence gets no module
+                g.modules[s].logRatio = 0.0;
+                g.modules[s].moveLogRatio = 0.0;
+                continue;
+            }
+            const long long at = offset_[s - s0];
+            g.DrawModules(s, n, odds_.data() + at, prefix_.data() + at, lengthMove);
+        }
+        s0 = s1;
+    }
+}
+
+// WindowCandidates: the forward pass of SampleSites over the window of n
+// letters from b in sequence s, then the candidates' cumulative probabilities
+// at every window position t >= wMin - 1 (row t at cumulative + t x candidates).
+void SequenceSweep::WindowCandidates(const CGibbsDP& g, int s, int b, int n, ThreadWork& work,
+                                     double* cumulative) {
+    const int K = g.motifCount;
+    const int stride = 2 * K + 1;
+    const int candidates = K * (g.bothStrands ? 2 : 1);
+    const int wMin = g.widths[Minimum(g.widths, K)];
+    const double* bg = background_[s].data();
+    const double* logPi = logPi_.data();
+    const double logPiBg = logPi[K];
+    double* H = work.siteForward.data();
+    for (int t0 = 0; t0 < n; t0 += kChunkRows) {
+        const int t1 = std::min(n, t0 + kChunkRows);
+        g.FillMotifRows(s, b + t0, b + t1, logTheta_.data(), thetaOffset_.data(),
+                        work.rows.data());
+        for (int t = t0; t < t1; ++t) {
+            const double* row = work.rows.data() + static_cast<long long>(t - t0) * stride;
+            if (t == 0) {
+                H[0] = bg[b];
+            } else {
+                double v = H[t - 1] + bg[b + t];
+                if (t + 1 >= wMin) v = v + logPiBg;
+                for (int k = 0; k < K; ++k) {
+                    const int w = g.widths[k];
+                    if (t + 1 < w) continue;
+                    double site;
+                    if (g.bothStrands) {
+                        site = LogSum(row[2 * k], row[2 * k + 1]) + logPi[k] + mixture::kLogHalf;
+                    } else {
+                        site = row[2 * k] + logPi[k];
+                    }
+                    if (t + 1 > w) site += H[t - w];
+                    v = LogSum(v, site);
+                }
+                H[t] = v;
+            }
+            if (t >= wMin - 1) {
+                g.SiteCandidates(row, H, t, logPi,
+                                 cumulative + static_cast<long long>(t) * candidates);
+            }
+        }
+    }
+}
+
+void SequenceSweep::SampleSites(CGibbsDP& g) {
+    const int S = g.seqCount;
+    const int candidates = g.motifCount * (g.bothStrands ? 2 : 1);
+    for (int s0 = 0; s0 < S;) {
+        long long total = 0;
+        int s1 = s0;
+        offset_.clear();
+        while (s1 < S) {
+            const int n = g.seqs[s1].GetLength();
+            const long long need = static_cast<long long>(g.modules[s1].moduleNum) *
+                                   std::min(g.moduleLength, n) * candidates;
+            if (s1 > s0 && total + need > blockCandidates_) break;
+            offset_.push_back(total);
+            total += need;
+            ++s1;
+        }
+        if (static_cast<long long>(cumulative_.size()) < total) cumulative_.resize(total);
+        ForEach(s1 - s0, [&](int item, int thread) {
+            const int s = s0 + item;
+            const int m = std::min(g.moduleLength, g.seqs[s].GetLength());
+            const MODULEINFO& mod = g.modules[s];
+            for (int j = 0; j < mod.moduleNum; ++j) {
+                WindowCandidates(g, s, mod.moduleStarts[j], m, work_[thread],
+                                 cumulative_.data() + offset_[item] +
+                                     static_cast<long long>(j) * m * candidates);
+            }
+        });
+        for (int s = s0; s < s1; ++s) {
+            const int m = std::min(g.moduleLength, g.seqs[s].GetLength());
+            const MODULEINFO& mod = g.modules[s];
+            for (int j = 0; j < mod.moduleNum; ++j) {
+                g.DrawSites(s, mod.moduleStarts[j], m,
+                            cumulative_.data() + offset_[s - s0] +
+                                static_cast<long long>(j) * m * candidates);
+            }
+        }
+        s0 = s1;
+    }
+}
+
+double SequenceSweep::LogLikelihood(const CGibbsDP& g) {
+    const int S = g.seqCount;
+    ForEach(S, [&](int s, int thread) {
+        const int n = g.seqs[s].GetLength();
+        if (n == 0) {  // an empty sequence contributes nothing
+            seqLogLik_[s] = 0.0;
+            return;
+        }
+        ThreadWork& work = work_[thread];
+        if (static_cast<int>(work.prefix.size()) < n) work.prefix.resize(n);
+        seqLogLik_[s] = Forward(g, s, work, work.prefix.data());
+    });
+    double ll = 0.0;
+    for (int s = 0; s < S; ++s) ll += seqLogLik_[s];
+    return ll;
+}
