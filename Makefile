@@ -6,7 +6,7 @@ JOBS ?= 2
 CMAKE ?= cmake
 PREFIX ?= /usr/local
 
-.PHONY: all build demo test test-sanitize test-tsan bench clean install package
+.PHONY: all build demo test test-browser screenshot test-sanitize test-tsan bench clean install package
 
 all: build
 
@@ -24,11 +24,22 @@ demo: build
 	@echo "         $(BUILD)/demo/motifs.meme (motifs, MEME format)"
 	@echo "         $(BUILD)/demo/sites.bed, sites.gff3, modules.bed, modpr.bedgraph (tracks)"
 	@echo "         $(BUILD)/demo/summary.json (the run for pipelines)"
+	@echo "         $(BUILD)/demo/report.html (the report: open it in a browser)"
 
 test:
 	$(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DTESSALUNE_TESTS=ON
 	$(CMAKE) --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The HTML report checked in headless Chromium (Debian package chromium):
+# the demo's report, HTML specials in headers, 3,000 short sequences.
+test-browser: build
+	python3 tests/export/report_in_browser.py $(BUILD)/Tessalune examples $(BUILD)/browser
+
+# docs/report.png, the README's picture of the demo's report, made by the same checks.
+screenshot: build
+	python3 tests/export/report_in_browser.py $(BUILD)/Tessalune examples $(BUILD)/browser \
+		--screenshot docs/report.png
 
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize:

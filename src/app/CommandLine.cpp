@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/LongOptions.h"
+#include "app/ObserverList.h"
+#include "app/ProgressBar.h"
 #include "export/RunSummary.h"
 #include "export/StandardFiles.h"
 #include "model/GibbsDP.h"
@@ -228,9 +230,12 @@ int RunModSampling(INPUTPARAMETER* param, int runIndex) {
     const unsigned int base =
         param->useSeed ? param->seed : static_cast<unsigned int>(std::time(nullptr));
     sampler.seed = base + static_cast<unsigned int>(runIndex);
+    ObserverList observers;
+    ProgressBar bar(stderr, runIndex + 1, param->runCount, IsTerminal(stdout));
+    if (ProgressBarWanted(param->options)) observers.Add(&bar);
     const std::string& outdir = param->options.outdir;
     if (outdir.empty()) {
-        sampler.DataAugmentation();
+        sampler.DataAugmentation(observers.Empty() ? nullptr : &observers);
         return sampler.failedFiles.empty() ? 0 : 1;
     }
 
@@ -241,8 +246,10 @@ int RunModSampling(INPUTPARAMETER* param, int runIndex) {
     summary.version = kVersionLine;
     summary.runIndex = runIndex + 1;
     summary.runCount = param->runCount;
+    summary.resultsFile = param->outFile.CStr();
     SummaryRecorder recorder(&summary);
-    sampler.DataAugmentation(&recorder);
+    observers.Add(&recorder);
+    sampler.DataAugmentation(&observers);
     int status = sampler.failedFiles.empty() ? 0 : 1;
     std::string runDir = outdir;
     if (param->runCount > 1) runDir = JoinPath(outdir, "run_" + std::to_string(runIndex + 1));

@@ -44,6 +44,11 @@ bool SetLocalCoords(RunOptions& options, const std::string&, std::string*) {
     return true;
 }
 
+bool SetQuiet(RunOptions& options, const std::string&, std::string*) {
+    options.quiet = true;
+    return true;
+}
+
 }  // namespace
 
 const std::vector<LongOption>& LongOptionTable() {
@@ -60,6 +65,8 @@ const std::vector<LongOption>& LongOptionTable() {
         {"local-coords", nullptr,
          "Tracks in positions inside each sequence, even for chr:start-end headers",
          SetLocalCoords},
+        {"quiet", nullptr, "No progress bar on standard error (shown only on a terminal)",
+         SetQuiet},
     };
     return table;
 }

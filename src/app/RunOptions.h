@@ -11,4 +11,5 @@ struct RunOptions {
     bool localCoords = false;  // --local-coords: tracks in sequence coordinates for every header
     std::string outdir;    // --outdir: folder of the results and standard files ("" = none)
     int threads = 0;       // --threads: threads of a run (0 = the processors it may use)
+    bool quiet = false;    // --quiet: no progress bar on standard error
 };

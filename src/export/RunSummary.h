@@ -48,6 +48,7 @@ struct RunSummary {
     unsigned int seed = 0;
     int runIndex = 1;  // 1-based, of -N runs
     int runCount = 1;
+    std::string resultsFile;  // the -o name, relative to the --outdir folder
     // Parameters.
     int motifCount = 0;
     int moduleLength = 0;  // at the end of the run (it moves with -d)
@@ -84,7 +85,7 @@ struct RunSummary {
 
 // An observer that records the trace of a run and fills a RunSummary at its
 // end. The caller sets the fields the sampler does not know (version,
-// runIndex, runCount) before or after the run.
+// runIndex, runCount, resultsFile) before or after the run.
 class SummaryRecorder : public RunObserver {
   public:
     explicit SummaryRecorder(RunSummary* summary);

@@ -9,6 +9,7 @@
 #include "export/BedGraphTrack.h"
 #include "export/BedTracks.h"
 #include "export/Gff3Track.h"
+#include "export/HtmlReport.h"
 #include "export/JsonSummary.h"
 #include "export/MemeFile.h"
 
@@ -61,4 +62,5 @@ void WriteStandardFiles(const RunSummary& summary, const std::string& dir,
     WriteFile(summary, dir, "modules.bed", WriteModulesBed, failures);
     WriteFile(summary, dir, "modpr.bedgraph", WriteModuleBedGraph, failures);
     WriteFile(summary, dir, "summary.json", WriteJsonSummary, failures);
+    WriteFile(summary, dir, "report.html", WriteHtmlReport, failures);
 }

@@ -122,7 +122,8 @@ TEST(Workflow, RunsGathersChoosesAndIndexes) {
         EXPECT_GE(median(k), median(3 - k)) << name;
         EXPECT_NE(row.at("reason"), "");
         const std::string run = "runs/" + name + "/K" + row.at("K") + "/seed" + row.at("seed");
-        for (const char* file : {"Output.txt", "Output.txt_modpr.txt", "summary.json"}) {
+        for (const char* file :
+             {"Output.txt", "Output.txt_modpr.txt", "summary.json", "report.html"}) {
             EXPECT_EQ(ReadFile(dir.File("results/" + name + "/best/" + file)),
                       ReadFile(dir.File(run + "/" + file)))
                 << name << " " << file;
