@@ -4,8 +4,9 @@
 BUILD ?= build
 JOBS ?= 2
 CMAKE ?= cmake
+PREFIX ?= /usr/local
 
-.PHONY: all build demo test test-browser screenshot test-sanitize test-tsan bench bench-accuracy fuzz fuzz-run clean
+.PHONY: all build demo test test-browser screenshot test-sanitize test-tsan bench bench-accuracy fuzz fuzz-run clean install package
 
 all: build
 
@@ -45,6 +46,14 @@ test-sanitize:
 	$(CMAKE) -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALUNE_TESTS=ON -DTESSALUNE_SANITIZE=ON
 	$(CMAKE) --build build-sanitize -j $(JOBS)
 	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
+
+# The binary (also as tessalune), its manual page and the workflow under PREFIX.
+install: build
+	$(CMAKE) --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package in $(BUILD)/ (needs dpkg-dev for its dependencies).
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 # The tests that run threads, built with ThreadSanitizer; a report fails them.
 test-tsan:
