@@ -11,20 +11,10 @@
 
 #include "support/TestSupport.h"
 
+using testsupport::PastCommandLine;
 using testsupport::ReadFile;
 using testsupport::RunTool;
 using testsupport::ScratchDir;
-
-namespace {
-
-// The text after the echoed command line (banner and command words).
-std::string PastCommandLine(const std::string& report) {
-    std::size_t at = report.find('\n');
-    at = report.find('\n', at + 1);
-    return report.substr(at + 1);
-}
-
-}  // namespace
 
 TEST(Chains, KeepsTheBestChainAndEqualsItsSingleRun) {
     ScratchDir dir;
