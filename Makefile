@@ -4,8 +4,9 @@
 BUILD ?= build
 JOBS ?= 2
 CMAKE ?= cmake
+PREFIX ?= /usr/local
 
-.PHONY: all build demo test test-browser screenshot test-sanitize test-tsan bench clean
+.PHONY: all build demo test test-browser screenshot test-sanitize test-tsan bench bench-accuracy fuzz fuzz-run clean install package
 
 all: build
 
@@ -46,14 +47,32 @@ test-sanitize:
 	$(CMAKE) --build build-sanitize -j $(JOBS)
 	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
 
+# The binary (also as tessalune), its manual page and the workflow under PREFIX.
+install: build
+	$(CMAKE) --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package in $(BUILD)/ (needs dpkg-dev for its dependencies).
+package: build
+	cd $(BUILD) && cpack -G DEB
+
 # The tests that run threads, built with ThreadSanitizer; a report fails them.
 test-tsan:
 	$(CMAKE) -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALUNE_TESTS=ON -DTESSALUNE_TSAN=ON
 	$(CMAKE) --build build-tsan -j $(JOBS)
 	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 exitcode=66" ctest --output-on-failure -j $(JOBS) -R 'Sweep|Refused|ThreadCounts.*/(lengths_d_B|s_B)( |$$)'
 
+# The readers' fuzz targets (libFuzzer, clang 14, ASan and UBSan) in build-fuzz/;
+# fuzz-run runs each for FUZZ_SECONDS (default 50) on its seed corpus.
+FUZZ_CXX ?= clang++-14
+fuzz:
+	$(CMAKE) -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DTESSALUNE_FUZZ=ON
+	$(CMAKE) --build build-fuzz -j $(JOBS)
+
+fuzz-run: fuzz
+	tests/fuzz/run.sh build-fuzz
+
 clean:
-	rm -rf $(BUILD) build-sanitize build-tsan build-bench
+	rm -rf $(BUILD) build-sanitize build-tsan build-bench build-fuzz
 
 # Speed figures (not part of the tests).
 bench:
@@ -64,3 +83,8 @@ bench:
 	./build-bench/bench_sampler full
 	./build-bench/bench_sampler threads
 	./build-bench/bench_sampler long
+
+# Accuracy against planted truth (default run vs --accurate; minutes, not part
+# of the tests). SETS picks data sets: crp0 devgap ownplant devscale.
+bench-accuracy: build
+	bench/accuracy/run.sh $(BUILD)/Tessalune $(SETS)

@@ -297,14 +297,16 @@ void Threads() {
         const double serial = SerialShare(input, size.iterations);
         std::printf("  %-20s %3d iterations: 1 thread %6.1f   2 threads %6.1f   speed-up %.2f\n",
                     size.name, size.iterations, ns[0], ns[1], ns[0] / ns[1]);
-        std::printf("  %-20s serial share %.3f (processor time, 1 thread): expected speed-up "
-                    "%.2f at 2, %.2f at 8, %.2f at 32 threads\n",
-                    "", serial, Amdahl(serial, 2), Amdahl(serial, 8), Amdahl(serial, 32));
+        std::printf(
+            "  %-20s serial share %.3f (processor time, 1 thread): expected speed-up "
+            "%.2f at 2, %.2f at 8, %.2f at 32 threads\n",
+            "", serial, Amdahl(serial, 2), Amdahl(serial, 8), Amdahl(serial, 32));
         if (size.sequences * size.length >= 2000000) {
             const double peak = PeakBytes(input, 100, 2);
-            std::printf("  peak resident size, %s, 100 iterations, 2 threads: %.1f MB = %.1f "
-                        "bytes per position\n",
-                        size.name, peak / 1048576.0, peak / positions);
+            std::printf(
+                "  peak resident size, %s, 100 iterations, 2 threads: %.1f MB = %.1f "
+                "bytes per position\n",
+                size.name, peak / 1048576.0, peak / positions);
         }
         RemoveInput(input);
     }
@@ -339,7 +341,8 @@ int main(int argc, char** argv) {
     } else if (mode == "long") {
         Long();
     } else {
-        std::fprintf(stderr, "usage: %s loop [iterations] | tables | full | threads | long\n", argv[0]);
+        std::fprintf(stderr, "usage: %s loop [iterations] | tables | full | threads | long\n",
+                     argv[0]);
         return 2;
     }
     return 0;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Chains.h"
 #include "app/Checkpoint.h"
 #include "app/LongOptions.h"
 #include "app/ObserverList.h"
@@ -261,9 +262,7 @@ const char* CheckInputParam(const INPUTPARAMETER& param) {
     return nullptr;
 }
 
-int RunModSampling(INPUTPARAMETER* param, int runIndex, CheckpointControl* control,
-                   const CheckpointData* resume) {
-    CGibbsDP sampler;
+void ConfigureSampler(CGibbsDP& sampler, const INPUTPARAMETER* param) {
     sampler.cmdLine = param->cmdLine;
     sampler.seqFile = param->seqFile;
     sampler.outFile = param->outFile;
@@ -284,35 +283,56 @@ int RunModSampling(INPUTPARAMETER* param, int runIndex, CheckpointControl* contr
     sampler.threshold = param->threshold;
     sampler.options = param->options;
     sampler.burnIn = static_cast<int>(sampler.maxIter * 0.7);
-    // Repeated runs get distinct seeds, so runs started in the same second differ.
-    const unsigned int base =
-        param->useSeed ? param->seed : static_cast<unsigned int>(std::time(nullptr));
-    sampler.seed = base + static_cast<unsigned int>(runIndex);
-    ObserverList observers;
-    ProgressBar bar(stderr, runIndex + 1, param->runCount, IsTerminal(stdout));
-    if (ProgressBarWanted(param->options)) observers.Add(&bar);
-    const std::string& outdir = param->options.outdir;
-    const long long before = static_cast<long long>(runIndex) * std::max(param->maxIter, 0);
-    if (outdir.empty()) {
-        if (control) control->BeginRun(runIndex, before, nullptr, resume);
-        if (!sampler.DataAugmentation(observers.Empty() ? nullptr : &observers, control))
-            return StoppedStatus(*control);
-        return sampler.failedFiles.empty() ? 0 : 1;
-    }
+}
 
-    // With --outdir the classic files go into the folder under their -o name,
-    // and the standard files of run r of several into run_r inside it.
-    sampler.outFile = JoinPath(outdir, param->outFile.CStr()).c_str();
+unsigned int BaseSeed(const INPUTPARAMETER* param) {
+    return param->useSeed ? param->seed : static_cast<unsigned int>(std::time(nullptr));
+}
+
+void ApplyAccuratePreset(INPUTPARAMETER* param) {
+    RunOptions& o = param->options;
+    if (!o.accurate || !param->independent) return;
+    if (o.localBgWindow == 0 && !param->useBgFile) o.localBgWindow = 50;
+}
+
+int RunModSampling(INPUTPARAMETER* param, int runIndex, CheckpointControl* control,
+                   const CheckpointData* resume) {
+    // Repeated runs get distinct seeds, so runs started in the same second differ.
+    const unsigned int seed = BaseSeed(param) + static_cast<unsigned int>(runIndex);
+    const std::string& outdir = param->options.outdir;
+    // With --outdir the classic files go into the folder under their -o name.
+    const std::string outFile =
+        outdir.empty() ? std::string(param->outFile.CStr()) : JoinPath(outdir, param->outFile.CStr());
     RunSummary summary;
     summary.version = kVersionLine;
     summary.runIndex = runIndex + 1;
     summary.runCount = param->runCount;
     summary.resultsFile = param->outFile.CStr();
-    SummaryRecorder recorder(&summary);
-    observers.Add(&recorder);
-    if (control) control->BeginRun(runIndex, before, &summary, resume);
-    if (!sampler.DataAugmentation(&observers, control)) return StoppedStatus(*control);
-    int status = sampler.failedFiles.empty() ? 0 : 1;
+    RunSummary* wanted = outdir.empty() ? nullptr : &summary;
+    int status;
+    if (param->options.chains > 1) {
+        status = RunChains(param, runIndex, outFile, wanted);
+    } else {
+        CGibbsDP sampler;
+        ConfigureSampler(sampler, param);
+        sampler.seed = seed;
+        sampler.outFile = outFile.c_str();
+        ObserverList observers;
+        ProgressBar bar(stderr, runIndex + 1, param->runCount, IsTerminal(stdout));
+        if (ProgressBarWanted(param->options)) observers.Add(&bar);
+        SummaryRecorder recorder(&summary);
+        if (wanted) observers.Add(&recorder);
+        if (control) {
+            const long long before = static_cast<long long>(runIndex) * std::max(param->maxIter, 0);
+            control->BeginRun(runIndex, before, wanted, resume);
+        }
+        if (!sampler.DataAugmentation(observers.Empty() ? nullptr : &observers, control))
+            return StoppedStatus(*control);
+        status = sampler.failedFiles.empty() ? 0 : 1;
+    }
+    if (!wanted) return status;
+
+    // The standard files of run r of several go into run_r inside the folder.
     std::string runDir = outdir;
     if (param->runCount > 1) runDir = JoinPath(outdir, "run_" + std::to_string(runIndex + 1));
     std::vector<std::string> failures;
@@ -357,6 +377,11 @@ int RunTessalune(int argc, char** argv) {
         std::puts(message);
         return 1;
     }
+    ApplyAccuratePreset(&param);
+    if (param.options.localBgWindow > 0 && param.useBgFile) {
+        std::fputs("Option --local-bg cannot be combined with a background file (-b)\n", stderr);
+        return 1;
+    }
     if (!param.options.outdir.empty()) {
         std::string reason;
         if (!MakeFolders(param.options.outdir, &reason)) {
@@ -367,6 +392,10 @@ int RunTessalune(int argc, char** argv) {
     }
     if (param.options.stopAfterIteration > 0 && param.options.checkpoint.empty()) {
         std::fputs("Option --stop-after-iteration needs --checkpoint\n", stderr);
+        return 1;
+    }
+    if (!param.options.checkpoint.empty() && param.options.chains > 1) {
+        std::fputs("Option --checkpoint cannot be combined with --chains\n", stderr);
         return 1;
     }
     if (param.options.checkpoint.empty()) {
@@ -440,6 +469,7 @@ int ResumeRun(const INPUTPARAMETER& given, int argc, char** argv) {
         std::fprintf(stderr, "Checkpoint %s holds a command line that does not run\n", path.c_str());
         return 1;
     }
+    ApplyAccuratePreset(&param);
     std::vector<CheckpointInput> inputs;
     if (!InputChecksums(param, &inputs)) return 1;
     if (inputs.size() != data.inputs.size()) {
@@ -478,3 +508,4 @@ int ResumeRun(const INPUTPARAMETER& given, int argc, char** argv) {
     }
     return CheckpointedRuns(param, data.words, data.inputs, data.runIndex, &data);
 }
+

@@ -8,6 +8,7 @@
 #include "app/RunOptions.h"
 #include "core/CString.h"
 
+class CGibbsDP;
 class CheckpointControl;
 struct CheckpointData;
 struct CheckpointInput;
@@ -53,6 +54,14 @@ bool ParseInputParam(INPUTPARAMETER* param, int argc, char** argv, CString* erro
 // The three checks in their fixed order; the message of the first that fails,
 // or nullptr when all pass.
 const char* CheckInputParam(const INPUTPARAMETER& param);
+// Copies the run parameters into a fresh sampler (all but the seed).
+void ConfigureSampler(CGibbsDP& sampler, const INPUTPARAMETER* param);
+// The seed of run 0: -S, or the current time.
+unsigned int BaseSeed(const INPUTPARAMETER* param);
+// --accurate: with -s a local-composition background of half-width 50
+// (unless --local-bg or -b is given). With modules it changes nothing yet:
+// no setting measured better than the default on both small and large inputs.
+void ApplyAccuratePreset(INPUTPARAMETER* param);
 // One complete run (0-based run number runIndex). Returns 0, or 1 when a
 // results file could not be written.
 // With a control, the run keeps checkpoints (continuing the state resume

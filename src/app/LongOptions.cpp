@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "limits/RunMemory.h"
+
 namespace {
 
 bool SetHelp(RunOptions& options, const std::string&, std::string*) {
@@ -23,6 +25,58 @@ bool SetOutdir(RunOptions& options, const std::string& value, std::string* error
         return false;
     }
     options.outdir = value;
+    return true;
+}
+
+// A whole number in [low, high] written as plain decimal digits.
+bool WholeNumber(const std::string& value, int low, int high, int* out) {
+    if (value.empty() || value.size() > 9) return false;
+    for (const char c : value) {
+        if (c < '0' || c > '9') return false;
+    }
+    const int v = std::atoi(value.c_str());
+    if (v < low || v > high) return false;
+    *out = v;
+    return true;
+}
+
+bool SetChains(RunOptions& options, const std::string& value, std::string* error) {
+    if (!WholeNumber(value, 1, 1000, &options.chains)) {
+        *error = "Option --chains needs a whole number from 1 to 1000, not '" + value + "'";
+        return false;
+    }
+    return true;
+}
+
+bool SetLocalBg(RunOptions& options, const std::string& value, std::string* error) {
+    if (!WholeNumber(value, 1, 100000, &options.localBgWindow)) {
+        *error = "Option --local-bg needs a whole number from 1 to 100000, not '" + value + "'";
+        return false;
+    }
+    return true;
+}
+
+bool SetSiteCost(RunOptions& options, const std::string& value, std::string* error) {
+    char* end = nullptr;
+    const double v = std::strtod(value.c_str(), &end);
+    if (value.empty() || *end != '\0' || !(v >= 0.0 && v <= 50.0)) {
+        *error = "Option --site-cost needs a number from 0 to 50 (nats), not '" + value + "'";
+        return false;
+    }
+    options.siteCost = v;
+    return true;
+}
+
+bool SetAccurate(RunOptions& options, const std::string&, std::string*) {
+    options.accurate = true;
+    return true;
+}
+
+bool SetMaxMemory(RunOptions& options, const std::string& value, std::string* error) {
+    if (!limits::ParseSize(value, &options.maxMemory)) {
+        *error = "Option --max-memory needs a size such as 4096M or 8G, not \"" + value + "\"";
+        return false;
+    }
     return true;
 }
 
@@ -113,6 +167,25 @@ const std::vector<LongOption>& LongOptionTable() {
          SetLocalCoords},
         {"quiet", nullptr, "No progress bar on standard error (shown only on a terminal)",
          SetQuiet},
+        {"chains", "N",
+         "Run N independent chains (seeds S, S+1, ...) and keep the one with the highest best log "
+         "posterior",
+         SetChains},
+        {"local-bg", "W",
+         "Background from the local composition: each letter's probability from the letters "
+         "within W of it",
+         SetLocalBg},
+        {"site-cost", "C",
+         "Charge each motif site C nats (a prior against inflated site counts; 0 = off)",
+         SetSiteCost},
+        {"accurate", nullptr,
+         "Preset for fewer false sites: with -s the same as --local-bg 50 (with modules the "
+         "default model)",
+         SetAccurate},
+        {"max-memory", "SIZE",
+         "Stop before the first iteration when the run would need more than SIZE bytes "
+         "(K, M, G, T)",
+         SetMaxMemory},
         {"checkpoint", "FILE",
          "Keep the state of the run in FILE (every --checkpoint-every minutes, and on SIGINT or "
          "SIGTERM, which then stop the run)",

@@ -66,6 +66,7 @@ void CGibbsDP::SetUpRun(RunWork& work) {
     }
     work.meanLength = static_cast<int>(lengthSum / seqCount);
     SetUpTallies(work);
+    if (options.localBgWindow > 0) BuildLocalBackground(options.localBgWindow);
     const int threads = options.threads > 0 ? options.threads : ThreadPool::AvailableCores();
     work.sweep = std::make_unique<SequenceSweep>(threads, *this);
     EnsureWorkArrays(0);
@@ -94,6 +95,7 @@ void CGibbsDP::RunIteration(int t, RunWork& work) {
         UpdateParameters(&work.moduleStartProb, mixWeights, work.motifProb.data());
     }
     if (t == 1 && readPWM) ReadInputPWM(work.motifProb);
+    if (options.siteCost > 0.0) ApplySiteCost(mixWeights);
     work.lengthMove = -1;
     const bool lengthMoves = t >= burnIn + 2 && fixModuleLength == 0;
     if (lengthMoves) {

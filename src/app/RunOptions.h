@@ -6,8 +6,8 @@
 #include <string>
 
 struct RunOptions {
-    bool help = false;     // --help, or -h alone: the usage text
-    bool version = false;  // --version: the version line
+    bool help = false;         // --help, or -h alone: the usage text
+    bool version = false;      // --version: the version line
     bool localCoords = false;  // --local-coords: tracks in sequence coordinates for every header
     std::string outdir;    // --outdir: folder of the results and standard files ("" = none)
     int threads = 0;       // --threads: threads of a run (0 = the processors it may use)
@@ -16,4 +16,9 @@ struct RunOptions {
     std::string resume;              // --resume: checkpoint to continue ("" = a fresh run)
     long long stopAfterIteration = 0;  // --stop-after-iteration: testing aid (0 = never)
     bool quiet = false;    // --quiet: no progress bar on standard error
+    int chains = 1;        // --chains: independent chains per run, the best kept
+    int localBgWindow = 0;  // --local-bg: half-width of the local-composition background (0 = off)
+    double siteCost = 0.0;  // --site-cost: prior cost of each motif site in nats (0 = off)
+    bool accurate = false;  // --accurate: the preset of the measured best settings
+    long long maxMemory = 0;   // --max-memory: bytes a run may use (0 = what the system allows)
 };

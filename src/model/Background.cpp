@@ -1,14 +1,12 @@
 // First-order Markov background: estimation, word scores and the background
 // slot of the likelihood tables.
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <string>
 
 #include "core/Helpers.h"
+#include "io/BackgroundFile.h"
 #include "model/GibbsDP.h"
 
 namespace {
@@ -119,46 +117,19 @@ void CGibbsDP::CalLogBgPrRows(double** posLogPr, int* seqLengths, int stride, in
             table[static_cast<long long>(j) * stride + slot] = v;
         }
     }
+    LocalBgRows(posLogPr, seqLengths, stride, slot);
     if (!useBgFile) return;
 
-    std::FILE* file = std::fopen(bgFile.CStr(), "r");
-    if (!file) BackgroundFileError(bgFile, 0, std::strerror(errno));
-    std::string text;
-    long lineNo = 0;
-    while (ReadLine(file, text)) {
-        ++lineNo;
-        if (text.size() <= 10) continue;  // blank and short lines carry no position
-        const CString line(text.c_str(), static_cast<int>(text.size()));
-        if (CountFields(line) < 7) {
-            std::fclose(file);
-            BackgroundFileError(bgFile, lineNo, "fewer than 7 tab-separated fields");
-        }
-        double col[7];
-        ReadData(line, 0, 7, col);
-        // 1-based sequence number and position, rounded as written (x.9 counts as x + 1)
-        const double seqField = col[0] + 0.1;
-        if (!(seqField >= 1.0 && seqField < seqCount + 1.0)) {
-            std::fclose(file);
-            BackgroundFileError(bgFile, lineNo, "sequence number outside the input sequences");
-        }
-        const int seqNo = static_cast<int>(seqField);
-        const double posField = col[6] + 0.1;
-        if (!(posField >= 1.0 && posField < seqLengths[seqNo - 1] + 1.0)) {
-            std::fclose(file);
-            BackgroundFileError(bgFile, lineNo, "position outside its sequence");
-        }
-        const int posNo = static_cast<int>(posField);
-        for (int c = 2; c <= 5; ++c) {
-            if (!(col[c] > 0.0) || !std::isfinite(col[c])) {
-                std::fclose(file);
-                BackgroundFileError(bgFile, lineNo, "a probability is not a positive number");
-            }
-        }
-        const int code = base::Code(seqs[seqNo - 1][posNo - 1]);
-        static constexpr int kColumnOfCode[4] = {2, 4, 5,
-                                                 3};  // A, C, G, T in file order A, T, C, G
-        posLogPr[seqNo - 1][static_cast<long long>(posNo - 1) * stride + slot] =
-            std::log(col[kColumnOfCode[code]]);
-    }
-    std::fclose(file);
+    // A, C, G, T codes to the file's probability order A, T, C, G
+    static constexpr int kColumnOfCode[4] = {0, 2, 3, 1};
+    io::ReadFault fault;
+    const bool read = io::ReadBackgroundFile(
+        bgFile.CStr(), seqCount, seqLengths,
+        [&](const io::BackgroundRow& row) {
+            const int code = base::Code(seqs[row.seq][row.pos]);
+            posLogPr[row.seq][static_cast<long long>(row.pos) * stride + slot] =
+                std::log(row.probATCG[kColumnOfCode[code]]);
+        },
+        &fault);
+    if (!read) BackgroundFileError(bgFile, fault.line, fault.what.c_str());
 }

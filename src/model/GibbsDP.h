@@ -128,6 +128,13 @@ class CGibbsDP {
     // sequence s is rows[s][j x stride + slot].
     void CalLogBgPrRows(double** rows, int* seqLengths, int stride, int slot);
 
+    // ---- position-specific background (local composition) ----
+    void BuildLocalBackground(int window);
+    double LocalWindowLogBg(int s, int pos, int m) const;
+    double WindowLogBg(int s, int pos, int m) const;
+    double SiteLogBg(int s, const SITEINFO* node);
+    void LocalBgRows(double** rows, const int* seqLengths, int stride, int slot) const;
+
     // ---- motif likelihood tables ----
     void CalLogPrPos(double** posLogPr, int* seqLengths, double** motifProb);
     double CalLogMotifPr(CString word, const double* matrix);
@@ -166,6 +173,10 @@ class CGibbsDP {
 
     // ---- module length update ----
     void UpdateModuleLength(int lengthMove);
+
+    // ---- cost per motif site ----
+    void ApplySiteCost(double* mixWeights) const;
+    double SiteCostLogPr() const;
 
     // ---- posterior score and count matrices ----
     int CalWeightMat(SITEINFO** siteLists, int* counts, int w);
@@ -267,6 +278,9 @@ class CGibbsDP {
     std::vector<std::vector<double>> strandLogPr;
     // Matrices of the motif matrix file (rows smoothed), applied at iteration 1.
     std::vector<std::vector<double>> inputPWM;
+    // Per sequence, per position: ln of the letter's local background
+    // probability; empty when the first-order background serves.
+    std::vector<std::vector<double>> letterLogBg;
 
     // Sizes the work arrays for sequences of up to n letters.
     void EnsureWorkArrays(int n);

@@ -108,7 +108,9 @@ void CGibbsDP::FillMotifRows(int s, int j0, int j1, const double* logTheta, cons
     const int n = static_cast<int>(seqCodes[s].code.size());
     j1 = std::min(j1, n);
     if (j0 >= j1) return;
-    auto rowOf = [rows, j0, stride](int j) { return rows + static_cast<long long>(j - j0) * stride; };
+    auto rowOf = [rows, j0, stride](int j) {
+        return rows + static_cast<long long>(j - j0) * stride;
+    };
     const SequenceCodes& sc = seqCodes[s];
     const std::uint8_t* code = sc.code.data();
     const std::uint8_t* rcCode = sc.rcCode.data();

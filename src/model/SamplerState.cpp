@@ -2,10 +2,15 @@
 // release.
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "core/Helpers.h"
 #include "core/Random.h"
+#include "limits/RunMemory.h"
 #include "model/GibbsDP.h"
+#include "parallel/ThreadPool.h"
 
 CGibbsDP::CGibbsDP()
     : motifCount(1),
@@ -22,10 +27,27 @@ CGibbsDP::~CGibbsDP() {
     FreeMemery();
 }
 
-// Initialize: reads the sequences, allocates the state, draws the initial
-// widths (one rand() per motif) and sets the priors.
+// Initialize: reads the sequences, stops the process (exit 1, one line)
+// when the run cannot fit the tool's limits or the memory available,
+// allocates the state, draws the initial widths (one rand() per motif) and
+// sets the priors.
 void CGibbsDP::Initialize() {
     ReadInputSeq();
+    limits::RunShape shape;
+    shape.totalLength = totalLength;
+    shape.seqCount = seqCount;
+    shape.motifCount = motifCount;
+    shape.threads = options.threads > 0 ? options.threads : ThreadPool::AvailableCores();
+    for (int s = 0; s < seqCount; ++s) {
+        shape.maxLength = std::max<long long>(shape.maxLength, seqs[s].GetLength());
+    }
+    std::string tooLarge;
+    if (!limits::CheckRunFits(shape, options.maxMemory, &tooLarge)) {
+        std::fflush(stdout);
+        std::puts(tooLarge.c_str());
+        std::fflush(stdout);
+        std::exit(1);
+    }
     BuildSequenceCodes();
 
     const int K = motifCount;

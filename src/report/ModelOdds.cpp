@@ -26,7 +26,10 @@ double LogSumExp(const std::vector<double>& v) {
 // CalLogNullModel: the log-likelihood of all sequences under the background.
 double CGibbsDP::CalLogNullModel() {
     double total = 0.0;
-    for (int s = 0; s < seqCount; ++s) total += CalLogBgPr(seqs[s]);
+    for (int s = 0; s < seqCount; ++s) {
+        total += letterLogBg.empty() ? CalLogBgPr(seqs[s])
+                                     : LocalWindowLogBg(s, 0, seqs[s].GetLength());
+    }
     return total;
 }
 

@@ -50,7 +50,7 @@ void CGibbsDP::AlignSites() {
         for (int s = 0; s < seqCount; ++s) {
             for (const SITEINFO* node = bestSites[k][s]->next; node; node = node->next) {
                 entryStarts.push_back(node->pos);
-                startBg += CalLogBgPr(node->site);
+                startBg += SiteLogBg(s, node);
                 strongest = std::max(strongest, node->tally);
             }
         }
@@ -86,7 +86,7 @@ void CGibbsDP::AlignSites() {
                     if (hi + w > length) hi = length - w;
                     const int m = hi - lo + 1;
                     for (int t = lo; t <= hi; ++t) {
-                        const double g = CalLogBgPrCodes(code + t, w);
+                        const double g = WindowLogBg(s, t, w);
                         slots[2 * (t - lo)] = WindowScore(code + t, 1, w, logTheta.data()) - g;
                         // the reverse complement read from the window's last letter back
                         slots[2 * (t - lo) + 1] =
@@ -113,7 +113,7 @@ void CGibbsDP::AlignSites() {
                     }
                     node->pos = lo + drawn / 2;
                     const CString word = seqs[s].Mid(node->pos, w);
-                    bgSum += CalLogBgPrCodes(code + node->pos, w);
+                    bgSum += WindowLogBg(s, node->pos, w);
                     if (mx % 2 == 1) {
                         node->strand = 0;
                         node->site = Reverse(word);

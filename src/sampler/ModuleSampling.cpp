@@ -60,7 +60,7 @@ double CGibbsDP::CalModuleLogPr(int end, int span, const double* table, const do
     out[0] = table[first * stride + 2 * K] + logPi[K];
     for (int t = 1; t < span; ++t) {
         out[t] = mixture::Step(out, t, table + (first + t) * stride, K, widths, logPi, bothStrands,
-                             nullptr);
+                               nullptr);
     }
     return out[span - 1];
 }
@@ -89,7 +89,7 @@ double CGibbsDP::ModuleForward(const double* table, int n, double x, const doubl
             G[0] = row[2 * K] + logPi[K];
         } else {
             G[i] = mixture::Step(G, i, row, K, widths, logPi, bothStrands,
-                               strandSums ? strandSums + static_cast<long long>(i) * K : nullptr);
+                                 strandSums ? strandSums + static_cast<long long>(i) * K : nullptr);
         }
         const double bg = row[2 * K];
         if (i <= a - 2) {
@@ -166,7 +166,6 @@ void DrawModulesBackward(CGibbsDP& g, int s, int n, Odds odds, Window window, co
     MODULEINFO& mod = g.modules[s];
     mod.logRatio = 0.0;
     mod.moveLogRatio = 0.0;
-    const std::uint8_t* code = g.seqCodes[s].code.data();
     const int a = std::min(g.moduleLength, n);
     const int h = g.lengthStep;
     starts.clear();
@@ -182,7 +181,7 @@ void DrawModulesBackward(CGibbsDP& g, int s, int n, Odds odds, Window window, co
         }
         const int start = i - a + 1;
         starts.push_back(start);
-        mod.logRatio += window(i) - g.CalLogBgPrCodes(code + start, a);
+        mod.logRatio += window(i) - g.WindowLogBg(s, start, a);
         if (*lengthMove >= 0) {
             int e0 = 0;
             switch (*lengthMove) {
@@ -204,7 +203,7 @@ void DrawModulesBackward(CGibbsDP& g, int s, int n, Odds odds, Window window, co
                 *lengthMove = -1;
             } else {
                 const double inModule = e0 == 0 ? G[e1] : G[e1] - G[e0 - 1];
-                mod.moveLogRatio += inModule - g.CalLogBgPrCodes(code + e0, h);
+                mod.moveLogRatio += inModule - g.WindowLogBg(s, e0, h);
             }
         }
         i = start - 1;

@@ -10,6 +10,7 @@
 
 #include "core/Helpers.h"
 #include "core/StochasticDistribution.h"
+#include "io/MatrixFile.h"
 #include "model/GibbsDP.h"
 
 namespace {
@@ -109,81 +110,23 @@ namespace {
     std::exit(1);
 }
 
-// Four non-negative finite numbers separated by tabs or blanks, nothing else.
-bool ParseRow(const std::string& line, double* values) {
-    const char* p = line.c_str();
-    for (int b = 0; b < 4; ++b) {
-        char* end = nullptr;
-        const double v = std::strtod(p, &end);
-        if (end == p || !(v >= 0.0) || !std::isfinite(v)) return false;
-        if (*end != '\0' && *end != '\t' && *end != ' ' && *end != '\r' && *end != '\n')
-            return false;
-        values[b] = v;
-        p = end;
-    }
-    for (; *p; ++p) {
-        if (*p != '\t' && *p != ' ' && *p != '\r' && *p != '\n') return false;
-    }
-    return true;
-}
-
 }  // namespace
 
-// LoadInputPWM: reads and checks the motif matrix file (-M) before the run
-// writes anything, and keeps its matrices, each row smoothed and normalised
-// as (v + 0.0025 S) / (1.01 S) with S the row sum. A ">" line opens a block
-// whose width (1..49) follows it; the next `width` lines are its rows of four
-// numbers for A, C, G, T. Blocks beyond the K-th are ignored with a warning.
+// LoadInputPWM: reads and checks the motif matrix file (-M, plain or
+// gzip-compressed; see io::ReadMatrixFile) before the run writes anything and
+// keeps its smoothed matrices. Blocks beyond the K-th are ignored with a
+// warning; a file that cannot be used ends the process with a line naming it.
 void CGibbsDP::LoadInputPWM() {
-    inputPWM.clear();
-    std::FILE* file = std::fopen(pwmFile.CStr(), "r");
-    if (!file) MatrixFileError(pwmFile, 0, std::strerror(errno));
-    std::string line;
-    long lineNo = 0;
-    int ignored = 0;
-    while (ReadLine(file, line)) {
-        ++lineNo;
-        if (line[0] != '>') continue;
-        if (static_cast<int>(inputPWM.size()) >= motifCount) {
-            ++ignored;
-            continue;
-        }
-        const int w = std::atoi(line.c_str() + 1);
-        if (w < 1 || w > 49) {
-            std::fclose(file);
-            MatrixFileError(pwmFile, lineNo, "motif width must be between 1 and 49");
-        }
-        std::vector<double> matrix(static_cast<std::size_t>(w) * 4);
-        for (int j = 0; j < w; ++j) {
-            if (!ReadLine(file, line)) {
-                std::fclose(file);
-                MatrixFileError(pwmFile, lineNo,
-                                "the block ends after " + std::to_string(j) + " of " +
-                                    std::to_string(w) + " rows");
-            }
-            ++lineNo;
-            double* row = matrix.data() + 4 * j;
-            if (!ParseRow(line, row)) {
-                std::fclose(file);
-                MatrixFileError(pwmFile, lineNo,
-                                "a row must hold four non-negative numbers (A C G T)");
-            }
-            const double S = row[0] + row[1] + row[2] + row[3];
-            if (!(S > 0.0)) {
-                std::fclose(file);
-                MatrixFileError(pwmFile, lineNo, "the row sums to 0");
-            }
-            for (int b = 0; b < 4; ++b) row[b] = (row[b] + 0.0025 * S) / (1.01 * S);
-        }
-        inputPWM.push_back(std::move(matrix));
+    io::MatrixFileContent content;
+    io::ReadFault fault;
+    if (!io::ReadMatrixFile(pwmFile.CStr(), motifCount, &content, &fault)) {
+        MatrixFileError(pwmFile, fault.line, fault.what);
     }
-    std::fclose(file);
-    if (inputPWM.empty())
-        MatrixFileError(pwmFile, 0, "no matrix block (a line beginning with '>')");
-    if (ignored > 0) {
+    inputPWM = std::move(content.matrices);
+    if (content.ignored > 0) {
         std::fprintf(stderr,
                      "Tessalune: warning: %s: %d matrix block(s) beyond the first %d ignored\n",
-                     pwmFile.CStr(), ignored, motifCount);
+                     pwmFile.CStr(), content.ignored, motifCount);
     }
 }
 

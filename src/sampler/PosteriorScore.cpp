@@ -76,12 +76,13 @@ double CGibbsDP::CalLogPostPrSample() {
     for (int k = 0; k < K; ++k) {
         for (int s = 0; s < seqCount; ++s) {
             for (const SITEINFO* node = curSites[k][s]->next; node; node = node->next) {
-                bgSum += CalLogBgPr(node->site);
+                bgSum += SiteLogBg(s, node);
             }
         }
     }
     const double score = CalBayesianScore(M, ModuleCoverage(), siteTotals, countMat, widths, bgSum);
     double ratioSum = 0.0;
     for (int s = 0; s < seqCount; ++s) ratioSum += modules[s].logRatio;
+    if (options.siteCost > 0.0) return score + ratioSum + SiteCostLogPr();
     return score + ratioSum;
 }

@@ -32,23 +32,17 @@ SequenceSweep::SequenceSweep(int threads, CGibbsDP& g, long long blockLetters,
     : pool_(std::max(threads, 1)), blockLetters_(blockLetters), blockCandidates_(blockCandidates) {
     const int S = g.seqCount;
     const int stride = 2 * g.motifCount + 1;
-    int maxLength = 1;
     std::vector<int> lengths(S);
     std::vector<double*> rows(S);
     background_.resize(S);
     for (int s = 0; s < S; ++s) {
         lengths[s] = g.seqs[s].GetLength();
-        maxLength = std::max(maxLength, lengths[s]);
         background_[s].assign(lengths[s], 0.0);
         rows[s] = background_[s].data();
     }
     g.CalLogBgPrRows(rows.data(), lengths.data(), 1, 0);
     work_.resize(pool_.Size());
-    for (ThreadWork& work : work_) {
-        work.rows.resize(static_cast<std::size_t>(kChunkRows) * stride);
-        work.forward.resize(maxLength);
-        work.siteForward.resize(maxLength);
-    }
+    for (ThreadWork& work : work_) work.rows.resize(static_cast<std::size_t>(kChunkRows) * stride);
     logPi_.resize(g.motifCount + 1);
     seqLogLik_.resize(S);
 }
@@ -71,6 +65,8 @@ double SequenceSweep::Forward(const CGibbsDP& g, int s, ThreadWork& work, double
     const int a = std::min(g.moduleLength, n);
     const double* bg = background_[s].data();
     const double* logPi = logPi_.data();
+    if (static_cast<int>(work.forward.size()) < n)
+        work.forward.resize(n);  // grown per thread, as needed
     double* F = work.forward.data();
     for (int j0 = 0; j0 < n; j0 += kChunkRows) {
         const int j1 = std::min(n, j0 + kChunkRows);
@@ -147,11 +143,11 @@ void SequenceSweep::WindowCandidates(const CGibbsDP& g, int s, int b, int n, Thr
     const double* bg = background_[s].data();
     const double* logPi = logPi_.data();
     const double logPiBg = logPi[K];
+    if (static_cast<int>(work.siteForward.size()) < n) work.siteForward.resize(n);
     double* H = work.siteForward.data();
     for (int t0 = 0; t0 < n; t0 += kChunkRows) {
         const int t1 = std::min(n, t0 + kChunkRows);
-        g.FillMotifRows(s, b + t0, b + t1, logTheta_.data(), thetaOffset_.data(),
-                        work.rows.data());
+        g.FillMotifRows(s, b + t0, b + t1, logTheta_.data(), thetaOffset_.data(), work.rows.data());
         for (int t = t0; t < t1; ++t) {
             const double* row = work.rows.data() + static_cast<long long>(t - t0) * stride;
             if (t == 0) {

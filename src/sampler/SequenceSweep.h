@@ -49,6 +49,8 @@ class SequenceSweep {
     double PhaseSeconds() const { return phaseSeconds_; }
 
   private:
+    // Grown to the longest sequence or window each thread has met, so only
+    // the thread that takes a long sequence holds arrays of its length.
     struct ThreadWork {
         std::vector<double> rows;    // a chunk of likelihood rows
         std::vector<double> prefix;  // in-module prefix values of a sequence

@@ -85,8 +85,8 @@ Proposal Rebuild(CGibbsDP& g, SITEINFO** from, int w, int shiftForward, int shif
             copy->pos = node->pos + (node->strand == 1 ? shiftForward : shiftReverse);
             const CString word = g.seqs[s].Mid(copy->pos, w);
             copy->site = node->strand == 1 ? word : Reverse(word);
-            p.newBg += g.CalLogBgPr(copy->site);
-            p.oldBg += g.CalLogBgPr(node->site);
+            p.newBg += g.SiteLogBg(s, copy);
+            p.oldBg += g.SiteLogBg(s, node);
             tail->next = copy;
             tail = copy;
         }

@@ -189,6 +189,8 @@ TEST(Checkpoint, OptionErrorsNameTheOption) {
         {{"-i", "in.fa", "--checkpoint", "c", "--stop-after-iteration", "-1"},
          "Option --stop-after-iteration needs a whole number"},
         {{"-i", "in.fa", "--resume"}, "Option --resume needs a value"},
+        {{"-i", "in.fa", "--checkpoint", "c", "--chains", "2"},
+         "Option --checkpoint cannot be combined with --chains"},
         {{"-i", "missing.fa", "--checkpoint", "c"}, "Cannot read input file missing.fa"},
     };
     for (const Bad& bad : cases) {

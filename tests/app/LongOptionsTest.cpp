@@ -69,6 +69,13 @@ TEST(LongOptions, ErrorsNameTheOption) {
         {{"-i", "x.fa", "--outdir"}, "Option --outdir needs a value (DIR)"},
         {{"--outdir="}, "Option --outdir needs a folder name"},
         {{"--help=yes"}, "Option --help takes no value"},
+        {{"--chains", "0"}, "Option --chains needs a whole number from 1 to 1000, not '0'"},
+        {{"--chains", "2x"}, "Option --chains needs a whole number from 1 to 1000, not '2x'"},
+        {{"-i", "x.fa", "--chains"}, "Option --chains needs a value (N)"},
+        {{"--local-bg", "-5"}, "Option --local-bg needs a whole number from 1 to 100000, not '-5'"},
+        {{"--site-cost", "x"}, "Option --site-cost needs a number from 0 to 50 (nats), not 'x'"},
+        {{"--site-cost", "-1"}, "Option --site-cost needs a number from 0 to 50 (nats), not '-1'"},
+        {{"--accurate=1"}, "Option --accurate takes no value"},
     };
     for (const auto& c : cases) {
         const Parsed parsed = Parse(c.words);
@@ -92,4 +99,29 @@ TEST(LongOptions, UsageHasOneLinePerOption) {
     std::size_t lines = 0;
     for (char c : usage) lines += c == '\n';
     EXPECT_EQ(lines, LongOptionTable().size());
+}
+
+// --accurate: a local background with -s and nothing with modules; an
+// explicit --local-bg, and -b, win.
+TEST(LongOptions, AccuratePreset) {
+    struct Case {
+        std::vector<std::string> words;
+        int localBg;
+        double siteCost;  // never set by the preset
+    };
+    const std::vector<Case> cases = {
+        {{"-i", "x.fa"}, 0, 0.0},
+        {{"-i", "x.fa", "--accurate"}, 0, 0.0},
+        {{"-i", "x.fa", "--accurate", "-s"}, 50, 0.0},
+        {{"-i", "x.fa", "--accurate", "--site-cost", "0.5"}, 0, 0.5},
+        {{"-i", "x.fa", "-s", "--local-bg", "80", "--accurate"}, 80, 0.0},
+        {{"-i", "x.fa", "-s", "-b", "bg.txt", "--accurate"}, 0, 0.0},
+    };
+    for (const auto& c : cases) {
+        Parsed parsed = Parse(c.words);
+        ASSERT_TRUE(parsed.ok) << parsed.error;
+        ApplyAccuratePreset(&parsed.param);
+        EXPECT_EQ(parsed.param.options.localBgWindow, c.localBg) << c.words.size();
+        EXPECT_EQ(parsed.param.options.siteCost, c.siteCost) << c.words.size();
+    }
 }

@@ -12,20 +12,10 @@
 
 using testsupport::DataPath;
 using testsupport::FileExists;
+using testsupport::PastCommandLine;
 using testsupport::ReadFile;
 using testsupport::RunTool;
 using testsupport::ScratchDir;
-
-namespace {
-
-// A results file without its first two lines (banner and echoed command line).
-std::string PastCommandLine(const std::string& text) {
-    std::size_t at = text.find('\n');
-    at = text.find('\n', at + 1);
-    return at == std::string::npos ? text : text.substr(at + 1);
-}
-
-}  // namespace
 
 TEST(OutdirBinary, HelpAndVersion) {
     const auto version = RunTool({"--version"});

@@ -37,7 +37,7 @@ std::string WithoutThreads(std::string text, int threads) {
 // Tessalune to the binary, started as "./Tessalune", so the echoed command
 // line is the same as in the golden files.
 Outputs RunAt(const std::string& folder, const std::string& input,
-            const std::vector<std::string>& options, int threads) {
+              const std::vector<std::string>& options, int threads) {
     ScratchDir dir;
     dir.Write(input, ReadFile(folder + "/" + input));
     EXPECT_EQ(symlink(TESSALUNE_BINARY, dir.File("Tessalune").c_str()), 0);
@@ -55,8 +55,8 @@ Outputs RunAt(const std::string& folder, const std::string& input,
 }
 
 struct Case {
-    const char* what;   // test name
-    const char* input;  // in tests/data
+    const char* what;                  // test name
+    const char* input;                 // in tests/data
     std::vector<std::string> options;  // "@bg", "@pwm": the background and matrix fixtures
 };
 
@@ -101,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"b", "crp0.fa", {"-S", "3", "-n", "200", "-b", "@bg"}},
         Case{"N2", "crp0.fa", {"-S", "3", "-n", "150", "-N", "2"}},
         Case{"lengths", "threads_lengths.fa", {"-S", "5", "-n", "300"}},
-        Case{"lengths_d_B", "threads_lengths.fa", {"-S", "5", "-n", "300", "-d", "-B", "-l", "100"}},
+        Case{
+            "lengths_d_B", "threads_lengths.fa", {"-S", "5", "-n", "300", "-d", "-B", "-l", "100"}},
         Case{"lengths_s", "threads_lengths.fa", {"-S", "5", "-n", "150", "-s"}},
         Case{"lengths_r0_P", "threads_lengths.fa", {"-S", "5", "-n", "200", "-r", "0", "-P"}}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.what); });
@@ -134,8 +135,8 @@ TEST(Threads, RefusedValuesNameTheOption) {
     for (const std::string& v : values) {
         const RunResult run = RunTool({"-i", DataPath("crp0.fa"), "--threads", v});
         EXPECT_EQ(run.status, 1) << v;
-        EXPECT_EQ(run.err, "Option --threads needs a whole number from 1 to 1024, not \"" + v +
-                               "\"\n")
+        EXPECT_EQ(run.err,
+                  "Option --threads needs a whole number from 1 to 1024, not \"" + v + "\"\n")
             << v;
         EXPECT_EQ(run.out, "") << v;
     }

@@ -252,13 +252,14 @@ TEST(StandardFilesBinary, MotifsReadBackByBiopython) {
 }
 
 // summary.json is strict JSON (no NaN or Infinity tokens) for headers with
-// quotes, backslashes, tabs, control bytes and bytes that are not UTF-8.
+// quotes, backslashes, tabs and bytes that are not UTF-8 (control bytes are
+// refused by the reader; the writer escapes them, see StandardWritersTest).
 TEST(StandardFilesBinary, SummaryJsonParsesForAnyHeader) {
     const std::string python = PythonWith("json");
     if (python.empty()) GTEST_SKIP() << "python3 not installed";
     ScratchDir dir;
     const std::string body = "TTGACGCATAGGACGTACGTTTGACGCATAGGCATGCATG\n";
-    dir.Write("odd.fa", ">say \"hi\" C:\\dir\tend\n" + body + ">ctl\x01\x7f bad\xff caf\xc3\xa9\n" +
+    dir.Write("odd.fa", ">say \"hi\" C:\\dir\tend\n" + body + ">ctl bad\xff caf\xc3\xa9\n" +
                             body + ">chr9:10-50(-)\n" + body);
     const RunResult run = RunTool(
         {"-i", "odd.fa", "-S", "2", "-n", "60", "-K", "2", "-L", "30", "-B", "--outdir", "out"},
@@ -278,7 +279,7 @@ TEST(StandardFilesBinary, SummaryJsonParsesForAnyHeader) {
     const RunResult read = Shell(python + " read.py out/summary.json", dir.path());
     ASSERT_EQ(read.status, 0) << read.err;
     EXPECT_EQ(read.out,
-              "[\"say \\\"hi\\\" C:\\\\dir\\tend\", \"ctl\\u0001\\u007f bad\\u00ff caf\\u00e9\", "
+              "[\"say \\\"hi\\\" C:\\\\dir\\tend\", \"ctl bad\\u00ff caf\\u00e9\", "
               "\"chr9:10-50(-)\"]\n"
               "2 2 3 120 60 2\n"
               "chr9 -\n"

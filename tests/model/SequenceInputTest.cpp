@@ -70,7 +70,7 @@ TEST(SequenceInput, SmallFiles) {
          ">a\nAC\n>last",
          {">a", ">last"},
          {"AC", ""}},
-        {"a carriage return inside a name stays", ">a\rb\nAC\n", {">a\rb"}, {"AC"}},
+        {"a lone carriage return ends a line", ">a\rb\nAC\n", {">a"}, {"BAC"}},
         {"empty sequences are kept", ">a\n>b\nAC\n>c\n", {">a", ">b", ">c"}, {"", "AC", ""}},
         {"a sequence of lines that add nothing is empty",
          ">a\n123\n\n>b\nA\n",

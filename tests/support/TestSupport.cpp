@@ -37,6 +37,12 @@ std::string ScratchDir::Write(const std::string& name, const std::string& text) 
     return path;
 }
 
+std::string PastCommandLine(const std::string& text) {
+    std::size_t at = text.find('\n');
+    if (at != std::string::npos) at = text.find('\n', at + 1);
+    return at == std::string::npos ? text : text.substr(at + 1);
+}
+
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;

@@ -30,6 +30,9 @@ class ScratchDir {
 };
 
 std::string ReadFile(const std::string& path);
+// A results file or standard output past its first two lines (the banner and
+// the echoed command line).
+std::string PastCommandLine(const std::string& text);
 bool FileExists(const std::string& path);
 
 struct RunResult {

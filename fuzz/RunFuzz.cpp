@@ -1,0 +1,49 @@
+// Fuzz target: a short whole run on a fuzzed FASTA file, so that every
+// stage after the reader (initial sites, background, tables, moves,
+// summary, results files) meets odd sequences: empty, one letter, all N,
+// shorter than the motifs. The first byte selects the options (-r 0, -s,
+// -d, -P, -B, and 52 iterations so that the width moves run); the rest is
+// the FASTA file.
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "FuzzInput.h"
+#include "io/FastaFile.h"
+#include "model/GibbsDP.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1) return 0;
+    const unsigned mode = data[0];
+    const std::string& path = fuzzinput::AsFile(data + 1, size - 1);
+    io::FastaRecords read;
+    std::string error;
+    if (!io::ReadFastaFile(path, &read, &error)) return 0;  // the reader's own target covers it
+
+    const std::string out = path + ".out";
+    CGibbsDP sampler;
+    sampler.cmdLine = "fuzz ";
+    sampler.seqFile = path.c_str();
+    sampler.outFile = out.c_str();
+    sampler.motifCount = 2;
+    sampler.minWidth = 5;
+    sampler.maxWidth = 6;
+    sampler.moduleLength = 12;
+    sampler.maxIter = (mode & 32) ? 52 : 3;
+    sampler.bothStrands = (mode & 1) ? 0 : 1;
+    sampler.independent = (mode & 2) ? 1 : 0;
+    sampler.fixModuleLength = (mode & 4) ? 0 : 1;
+    sampler.sampleParams = (mode & 8) ? 1 : 0;
+    sampler.outputBF = (mode & 16) ? 1 : 0;
+    sampler.threshold = 0.5;
+    sampler.burnIn = static_cast<int>(sampler.maxIter * 0.7);
+    sampler.seed = 1;
+    sampler.DataAugmentation();
+    fuzzinput::Require(!std::isnan(sampler.bestLogPost), "the best score is a number");
+    unlink(out.c_str());
+    unlink((out + "_modpr.txt").c_str());
+    return 0;
+}

@@ -1,0 +1,163 @@
+#include "limits/RunMemory.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+namespace limits {
+
+namespace {
+
+constexpr long long kProgramBytes = 16LL << 20;  // code, libraries, buffers
+constexpr long long kHugeLimit = 1LL << 62;      // "no limit" in every interface below
+
+// Per position: the letter (1), base, complement and last-N codes (1 + 1 + 4),
+// the background row (1 double), the module tally (1 int) and the site tally
+// (2K ints), with 5 + K bytes of slack for what the allocator adds.
+long long BytesPerPosition(long long K) {
+    return 1 + 6 + 8 + 4 + 8 * K + 5 + K;
+}
+
+constexpr long long kChunkRows = 2048;        // likelihood rows a thread makes at a time
+constexpr long long kBlockLetters = 1 << 18;  // letters of one block of the sweep
+
+// Per sequence: a current and a best list head per motif, the module record,
+// the name and sequence objects, the code vectors and the tally rows.
+long long BytesPerSequence(long long K) {
+    return 2 * K * 64 + 256;
+}
+
+// The number in a file such as memory.max, or -1 when the file is missing,
+// says "max", or holds no number.
+long long ReadLimitFile(const char* path) {
+    std::ifstream in(path);
+    std::string text;
+    if (!(in >> text) || text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])))
+        return -1;
+    errno = 0;
+    const unsigned long long v = std::strtoull(text.c_str(), nullptr, 10);
+    if (errno == ERANGE || v >= static_cast<unsigned long long>(kHugeLimit)) return -1;
+    return static_cast<long long>(v);
+}
+
+void TakeSmaller(MemoryLimit* limit, long long bytes, const char* source) {
+    if (bytes > 0 && bytes < limit->bytes) {
+        limit->bytes = bytes;
+        limit->source = source;
+    }
+}
+
+}  // namespace
+
+long long EstimateRunBytes(const RunShape& shape) {
+    const long long K = shape.motifCount;
+    const long double bytes = static_cast<long double>(shape.totalLength) * BytesPerPosition(K) +
+                              static_cast<long double>(shape.seqCount) * BytesPerSequence(K) +
+                              static_cast<long double>(shape.threads) *
+                                  (kChunkRows * (2 * K + 1) * 8.0L + 2.0L * 8 * shape.maxLength) +
+                              2.0L * 8 * std::max(kBlockLetters, shape.maxLength) + kProgramBytes;
+    return bytes >= static_cast<long double>(kHugeLimit) ? kHugeLimit
+                                                         : static_cast<long long>(bytes);
+}
+
+MemoryLimit AvailableMemory(long long userLimit) {
+    MemoryLimit limit;
+    limit.bytes = kHugeLimit;
+    limit.source = "no limit";
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageSize > 0) {
+        TakeSmaller(&limit, static_cast<long long>(pages) * pageSize, "physical memory");
+    }
+    TakeSmaller(&limit, ReadLimitFile("/sys/fs/cgroup/memory.max"), "cgroup limit");
+    TakeSmaller(&limit, ReadLimitFile("/sys/fs/cgroup/memory/memory.limit_in_bytes"),
+                "cgroup limit");
+    struct rlimit address;
+    if (getrlimit(RLIMIT_AS, &address) == 0 && address.rlim_cur != RLIM_INFINITY &&
+        address.rlim_cur < static_cast<rlim_t>(kHugeLimit)) {
+        TakeSmaller(&limit, static_cast<long long>(address.rlim_cur), "address-space limit");
+    }
+    TakeSmaller(&limit, userLimit, "--max-memory");
+    return limit;
+}
+
+bool ParseSize(const std::string& text, long long* bytes) {
+    std::size_t i = 0;
+    unsigned long long value = 0;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+        value = value * 10 + static_cast<unsigned>(text[i] - '0');
+        if (value >= static_cast<unsigned long long>(kHugeLimit)) return false;
+        ++i;
+    }
+    if (i == 0) return false;
+    int shift = 0;
+    if (i < text.size()) {
+        switch (std::toupper(static_cast<unsigned char>(text[i]))) {
+            case 'K':
+                shift = 10;
+                ++i;
+                break;
+            case 'M':
+                shift = 20;
+                ++i;
+                break;
+            case 'G':
+                shift = 30;
+                ++i;
+                break;
+            case 'T':
+                shift = 40;
+                ++i;
+                break;
+            default:
+                break;
+        }
+    }
+    if (i < text.size() && std::toupper(static_cast<unsigned char>(text[i])) == 'B') ++i;
+    if (i != text.size() || value == 0) return false;
+    if (value > (static_cast<unsigned long long>(kHugeLimit) >> shift)) return false;
+    *bytes = static_cast<long long>(value << shift);
+    return true;
+}
+
+std::string FormatSize(long long bytes) {
+    static const char* const kUnits[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
+    if (bytes < 1024) return std::to_string(bytes) + " bytes";
+    double v = static_cast<double>(bytes) / 1024.0;
+    int unit = 0;
+    while (v >= 1024.0 && unit < 5) {
+        v /= 1024.0;
+        ++unit;
+    }
+    char text[48];
+    std::snprintf(text, sizeof text, "%.1f %s", v, kUnits[unit]);
+    return text;
+}
+
+bool CheckRunFits(const RunShape& shape, long long userLimit, std::string* message) {
+    const long long K = shape.motifCount;
+    if (K > INT_MAX / 4 || shape.maxLength * (2 * K + 1) > INT_MAX) {
+        *message = "Input too large for this tool: the longest sequence (" +
+                   std::to_string(shape.maxLength) +
+                   " letters) times 2K + 1 (K = " + std::to_string(K) +
+                   ") must stay below 2147483648";
+        return false;
+    }
+    const long long need = EstimateRunBytes(shape);
+    const MemoryLimit available = AvailableMemory(userLimit);
+    if (need > available.bytes) {
+        *message = "Not enough memory for this run: it needs about " + FormatSize(need) + ", " +
+                   FormatSize(available.bytes) + " available (" + available.source + ")";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace limits

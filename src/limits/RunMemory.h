@@ -1,0 +1,50 @@
+// Size limits of a run: what fits the sampler's integer types, the memory a
+// run will need, and the memory the process may use.
+#pragma once
+
+#include <string>
+
+namespace limits {
+
+// The figures of an input that size a run.
+struct RunShape {
+    long long totalLength = 0;  // letters over all sequences
+    long long seqCount = 0;
+    long long maxLength = 0;  // longest sequence
+    long long motifCount = 0;
+    long long threads = 1;  // threads of the per-sequence steps
+};
+
+// Bytes a run of this shape holds at its peak: the sequences and their codes,
+// the background rows, the tallies, the per-motif site-list heads, the
+// per-thread work arrays and the sweep's blocks, plus a fixed allowance for
+// the program. Site lists of the samples are small next to these and are not
+// counted. Measured peaks lie 15 to 25 % below the estimate.
+long long EstimateRunBytes(const RunShape& shape);
+
+// The memory the process may use and where that figure comes from.
+struct MemoryLimit {
+    long long bytes = 0;
+    std::string source;  // "physical memory", "cgroup limit", ...
+};
+
+// The smallest of physical memory, the cgroup memory limit (v2 or v1) when
+// one is set, and the address-space limit (ulimit -v) when one is set; with
+// userLimit > 0 (the user's own cap) that too.
+MemoryLimit AvailableMemory(long long userLimit);
+
+// A size with an optional unit, K, M, G or T (powers of 1024, a trailing B
+// allowed, any case), e.g. "512M", "2G", "1048576". False for anything else,
+// zero, or a value beyond 2^62 bytes.
+bool ParseSize(const std::string& text, long long* bytes);
+
+// "1.5 GB", "640.0 MB", "12.0 KB", "900 bytes".
+std::string FormatSize(long long bytes);
+
+// The run's checks after the input is read: the sampler's per-sequence
+// tables index with int, so the longest sequence times (2K + 1) must stay
+// below 2^31, and K itself must leave room for K + 1; then the estimate
+// must fit the available memory. False with a one-line message.
+bool CheckRunFits(const RunShape& shape, long long userLimit, std::string* message);
+
+}  // namespace limits

@@ -1,0 +1,121 @@
+// Position-specific background from the local composition: each letter's
+// probability comes from the letters around it instead of one model for the
+// whole input. It replaces the background slot of the likelihood tables and
+// every background word score (module windows, site words, width moves,
+// alignment, model odds), so module and site sampling and the posterior score
+// see the same model.
+
+#include <cmath>
+
+#include "core/Helpers.h"
+#include "model/GibbsDP.h"
+
+namespace {
+
+// Pseudo-letters added to each window's counts, shared out by the input's
+// base frequencies: a window of few letters (a sequence end, a stretch of N)
+// falls back towards the global composition.
+constexpr double kLocalPseudoCount = 10.0;
+
+// Background log-probability of N, as in the first-order model.
+constexpr double kLogUnknownLetter = -1.386;
+
+// Counting codes of the upper-case letters A, C, G, T; 4 for any other.
+int CountCode(char c) {
+    switch (c) {
+        case 'A':
+            return 0;
+        case 'C':
+            return 1;
+        case 'G':
+            return 2;
+        case 'T':
+            return 3;
+        default:
+            return 4;
+    }
+}
+
+}  // namespace
+
+// BuildLocalBackground: for each sequence s and position j, the natural log
+// of the probability of letter j under the letter composition of positions
+// j - window .. j + window (clipped to the sequence; letters other than upper
+// case A, C, G, T not counted):
+//   p_j(b) = (c(b) + kLocalPseudoCount * g(b)) / (T + kLocalPseudoCount)
+// with c(b) the count of b in the window, T the letters counted and g(b) the
+// input's frequency of b (the first-order model's base frequencies). N (or n)
+// gets -1.386; any other letter scores as A, as in the first-order model.
+// Word scores sum these values over the word's forward-strand window, so a
+// site scores the same against background on either strand, as the
+// likelihood tables see it. window = 0 clears the table (the first-order
+// background is used).
+void CGibbsDP::BuildLocalBackground(int window) {
+    letterLogBg.clear();
+    if (window <= 0) return;
+    letterLogBg.resize(seqCount);
+    for (int s = 0; s < seqCount; ++s) {
+        const CString& seq = seqs[s];
+        const int n = seq.GetLength();
+        std::vector<double>& out = letterLogBg[s];
+        out.assign(n, 0.0);
+        long long count[5] = {0, 0, 0, 0, 0};
+        // the window of position 0 is 0 .. min(window, n - 1)
+        for (int i = 0; i <= window && i < n; ++i) ++count[CountCode(seq[i])];
+        for (int j = 0; j < n; ++j) {
+            if (j > 0) {
+                const int enter = j + window;
+                const int leave = j - window - 1;
+                if (enter < n) ++count[CountCode(seq[enter])];
+                if (leave >= 0) --count[CountCode(seq[leave])];
+            }
+            const char c = seq[j];
+            if (c == 'N' || c == 'n') {
+                out[j] = kLogUnknownLetter;
+                continue;
+            }
+            const int b = base::Code(c);
+            const double letters = static_cast<double>(count[0] + count[1] + count[2] + count[3]);
+            const double p = (static_cast<double>(count[b]) + kLocalPseudoCount * bgProb[b]) /
+                             (letters + kLocalPseudoCount);
+            out[j] = std::log(p);
+        }
+    }
+}
+
+// LocalWindowLogBg: sum from 0.0, position rising, of the local background
+// log-probabilities of positions pos .. pos + m - 1 of sequence s.
+double CGibbsDP::LocalWindowLogBg(int s, int pos, int m) const {
+    const double* v = letterLogBg[s].data() + pos;
+    double r = 0.0;
+    for (int i = 0; i < m; ++i) r = r + v[i];
+    return r;
+}
+
+// WindowLogBg: background log-probability of the m forward letters of
+// sequence s from pos: the local model when it is built, the first-order
+// model otherwise.
+double CGibbsDP::WindowLogBg(int s, int pos, int m) const {
+    if (letterLogBg.empty()) return CalLogBgPrCodes(seqCodes[s].code.data() + pos, m);
+    return LocalWindowLogBg(s, pos, m);
+}
+
+// SiteLogBg: background log-probability of a site of sequence s: the local
+// model over the site's window (either strand scores alike), or the
+// first-order model of the site word as stored.
+double CGibbsDP::SiteLogBg(int s, const SITEINFO* node) {
+    if (letterLogBg.empty()) return CalLogBgPr(node->site);
+    return LocalWindowLogBg(s, node->pos, node->site.GetLength());
+}
+
+// LocalBgRows: with the local model built, its values replace the
+// background value at `slot` of every row (rows of `stride` doubles) of every
+// sequence; without it nothing changes.
+void CGibbsDP::LocalBgRows(double** rows, const int* seqLengths, int stride, int slot) const {
+    if (letterLogBg.empty()) return;
+    for (int s = 0; s < seqCount; ++s) {
+        for (int j = 0; j < seqLengths[s]; ++j) {
+            rows[s][static_cast<long long>(j) * stride + slot] = letterLogBg[s][j];
+        }
+    }
+}

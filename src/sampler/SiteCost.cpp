@@ -1,0 +1,29 @@
+// A cost per motif site: a prior exp(-c) on each site, c in nats, against the
+// inflation of site counts. A site must then raise the likelihood by c more
+// than it would without the cost before the sampler keeps it, and the
+// posterior score that picks the best sample charges the same.
+
+#include <cmath>
+
+#include "model/GibbsDP.h"
+
+// ApplySiteCost: scales each motif's mixture weight by exp(-c) and gives the
+// rest to the background token, so that every site drawn by module and site
+// sampling pays c nats.
+void CGibbsDP::ApplySiteCost(double* mixWeights) const {
+    const double factor = std::exp(-options.siteCost);
+    double background = 1.0;
+    for (int k = 0; k < motifCount; ++k) {
+        mixWeights[k] *= factor;
+        background -= mixWeights[k];
+    }
+    mixWeights[motifCount] = background;
+}
+
+// SiteCostLogPr: the log prior of the site cost for the current counts,
+// -c times the number of sites of all motifs (siteTotals).
+double CGibbsDP::SiteCostLogPr() const {
+    long long sites = 0;
+    for (int k = 0; k < motifCount; ++k) sites += siteTotals[k];
+    return -options.siteCost * static_cast<double>(sites);
+}

@@ -1,0 +1,152 @@
+// Reading FASTA files as users have them: every line-end convention, a
+// byte-order mark, control and high bytes, long lines, gzip-compressed files
+// (whole, truncated, corrupt). The binary's handling of the same files is in
+// InputFilesBinaryTest.cpp.
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <string>
+#include <vector>
+
+#include "io/FastaFile.h"
+#include "support/TestSupport.h"
+
+using testsupport::DataPath;
+using testsupport::ReadFile;
+using testsupport::ScratchDir;
+
+namespace {
+
+std::string Gzip(const std::string& text) {
+    ScratchDir dir;
+    const std::string path = dir.File("text.gz");
+    gzFile out = gzopen(path.c_str(), "wb");
+    if (!text.empty()) gzwrite(out, text.data(), static_cast<unsigned>(text.size()));
+    gzclose(out);
+    return ReadFile(path);
+}
+
+struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> names;  // expected names; empty when an error is expected
+    std::vector<std::string> seqs;
+    std::string error;  // expected start of the error message
+};
+
+void Check(const Case& c) {
+    ScratchDir dir;
+    const std::string path = dir.Write("input", c.bytes);
+    io::FastaRecords read;
+    std::string error;
+    const bool ok = io::ReadFastaFile(path, &read, &error);
+    if (c.error.empty()) {
+        ASSERT_TRUE(ok) << c.what << ": " << error;
+        EXPECT_EQ(read.names, c.names) << c.what;
+        EXPECT_EQ(read.seqs, c.seqs) << c.what;
+        long long total = 0;
+        for (const auto& s : c.seqs) total += static_cast<long long>(s.size());
+        EXPECT_EQ(read.totalLength, total) << c.what;
+    } else {
+        EXPECT_FALSE(ok) << c.what;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.what << ": " << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << c.what << ": one line";
+    }
+}
+
+}  // namespace
+
+TEST(FastaFile, LineEndsMarksAndBytes) {
+    const std::string longName = ">" + std::string(200000, 'h');
+    const std::string longLine(300000, 'G');
+    const std::string nul("\0", 1);
+    const std::vector<Case> cases = {
+        {"LF", ">a x\nAC\nGT\n>b\nTT\n", {">a x", ">b"}, {"ACGT", "TT"}, ""},
+        {"CR LF", ">a x\r\nAC\r\nGT\r\n>b\r\nTT\r\n", {">a x", ">b"}, {"ACGT", "TT"}, ""},
+        {"lone CR (old Mac)", ">a x\rAC\rGT\r>b\rTT\r", {">a x", ">b"}, {"ACGT", "TT"}, ""},
+        {"mixed endings", ">a x\r\nAC\rGT\n>b\rTT", {">a x", ">b"}, {"ACGT", "TT"}, ""},
+        {"CR CR LF is one empty line more", ">a\r\r\nAC\n", {">a"}, {"AC"}, ""},
+        {"UTF-8 byte-order mark", "\xEF\xBB\xBF>a\nAC\n", {">a"}, {"AC"}, ""},
+        {"byte-order mark and CR LF", "\xEF\xBB\xBF>a\r\nAC\r\n", {">a"}, {"AC"}, ""},
+        {"a mark later in the file is text", ">a\n\xEF\xBB\xBF\x41\n", {">a"}, {""}, ""},
+        {"UTF-8 and Latin-1 in a header",
+         ">g\xC3\xA8ne \xE9\nAC\n",
+         {">g\xC3\xA8ne \xE9"},
+         {"AC"},
+         ""},
+        {"a high byte ends a line's letters", ">a\nAC\xC3\xA9GT\nTT\n", {">a"}, {"ACTT"}, ""},
+        {"tab in a header", ">a\tb\nAC\n", {">a\tb"}, {"AC"}, ""},
+        {"no final line ending", ">a\nAC\n>b\nGT", {">a", ">b"}, {"AC", "GT"}, ""},
+        {"over-long header", longName + "\nAC\n", {longName}, {"AC"}, ""},
+        {"over-long sequence line", ">a\n" + longLine + "\n", {">a"}, {longLine}, ""},
+        {"NUL in a sequence line",
+         ">a\nAC" + nul + "GT\n",
+         {},
+         {},
+         "line 2: a control byte (0x00) at column 3"},
+        {"NUL in a header", ">a" + nul + "b\nAC\n", {}, {}, "line 1: a control byte (0x00)"},
+        {"NUL after CR LF lines", ">a\r\nAC\r\n" + nul + "\r\n", {}, {}, "line 3:"},
+        {"escape byte", ">a\nAC\x1b[0mGT\n", {}, {}, "line 2: a control byte (0x1B)"},
+        {"DEL byte", ">a\x7f\nAC\n", {}, {}, "line 1: a control byte (0x7F)"},
+        {"form feed", ">a\n\x0c\n", {}, {}, "line 2: a control byte (0x0C)"},
+        {"binary junk",
+         std::string("\x7f"
+                     "ELF\x02\x01\x01",
+                     7) +
+             nul + nul,
+         {},
+         {},
+         "line 1: a control byte"},
+        {"empty file", "", {}, {}, "no header line"},
+        {"only a byte-order mark", "\xEF\xBB\xBF", {}, {}, "no header line"},
+        {"only line ends", "\r\n\r\n\n\r", {}, {}, "no header line"},
+        {"gzip", Gzip(">a x\r\nAC\rGT\n>b\nTT"), {">a x", ">b"}, {"ACGT", "TT"}, ""},
+        {"gzip with a byte-order mark", Gzip("\xEF\xBB\xBF>a\nAC\n"), {">a"}, {"AC"}, ""},
+        {"two gzip members",
+         Gzip(">a\nAC\n") + Gzip("GT\n>b\nT\n"),
+         {">a", ">b"},
+         {"ACGT", "T"},
+         ""},
+        {"gzip of an empty file", Gzip(""), {}, {}, "no header line"},
+        {"gzip with NUL", Gzip(">a\nA" + nul + "\n"), {}, {}, "line 2: a control byte (0x00)"},
+        {"gzip magic bytes only", "\x1f\x8b", {}, {}, "corrupt or truncated compressed data"},
+        {"truncated gzip",
+         ReadFile(DataPath("input/truncated.fa.gz")),
+         {},
+         {},
+         "corrupt or truncated compressed data"},
+        {"corrupt gzip",
+         ReadFile(DataPath("input/corrupt.fa.gz")),
+         {},
+         {},
+         "corrupt or truncated compressed data"},
+        {"gzip with a wrong checksum",
+         ReadFile(DataPath("input/badcrc.fa.gz")),
+         {},
+         {},
+         "corrupt or truncated compressed data"},
+    };
+    for (const auto& c : cases) Check(c);
+}
+
+TEST(FastaFile, GzipReadsLikeThePlainFile) {
+    io::FastaRecords plain;
+    io::FastaRecords packed;
+    std::string error;
+    ASSERT_TRUE(io::ReadFastaFile(DataPath("crp0.fa"), &plain, &error)) << error;
+    ASSERT_TRUE(io::ReadFastaFile(DataPath("input/crp0.fa.gz"), &packed, &error)) << error;
+    EXPECT_EQ(packed.names, plain.names);
+    EXPECT_EQ(packed.seqs, plain.seqs);
+    EXPECT_EQ(packed.totalLength, plain.totalLength);
+}
+
+TEST(FastaFile, FilesThatCannotBeRead) {
+    ScratchDir dir;
+    io::FastaRecords read;
+    std::string error;
+    EXPECT_FALSE(io::ReadFastaFile(dir.File("missing.fa"), &read, &error));
+    EXPECT_EQ(error, "No such file or directory");
+    EXPECT_FALSE(io::ReadFastaFile(dir.path(), &read, &error));
+    EXPECT_EQ(error, "Is a directory");
+}

@@ -1,0 +1,100 @@
+// Size limits of a run: sizes as users write them, the memory estimate, and
+// the checks that stop a run that cannot fit.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "limits/RunMemory.h"
+
+TEST(RunMemory, SizesAsUsersWriteThem) {
+    struct Case {
+        const char* text;
+        long long bytes;  // 0: refused
+    };
+    const std::vector<Case> cases = {
+        {"1048576", 1048576},
+        {"512K", 512LL << 10},
+        {"512kb", 512LL << 10},
+        {"64M", 64LL << 20},
+        {"2G", 2LL << 30},
+        {"2GB", 2LL << 30},
+        {"1t", 1LL << 40},
+        {"100B", 100},
+        {"0", 0},
+        {"", 0},
+        {"G", 0},
+        {"-1G", 0},
+        {"1.5G", 0},
+        {"2 G", 0},
+        {"2GiB", 0},
+        {"9999999999999T", 0},
+        {"99999999999999999999999", 0},
+    };
+    for (const auto& c : cases) {
+        long long bytes = -1;
+        const bool ok = limits::ParseSize(c.text, &bytes);
+        EXPECT_EQ(ok, c.bytes > 0) << c.text;
+        if (c.bytes > 0) {
+            EXPECT_EQ(bytes, c.bytes) << c.text;
+        }
+    }
+}
+
+TEST(RunMemory, EstimateGrowsWithInputAndMotifs) {
+    limits::RunShape shape;
+    shape.totalLength = 2000000;
+    shape.seqCount = 1000;
+    shape.maxLength = 2000;
+    shape.motifCount = 3;
+    const long long base = limits::EstimateRunBytes(shape);
+    // a run of this shape was measured at 96 MiB peak (K = 3, one thread)
+    EXPECT_GT(base, 96LL << 20);
+    EXPECT_LT(base, 128LL << 20);
+    shape.motifCount = 6;
+    EXPECT_GT(limits::EstimateRunBytes(shape), base);
+    const long long oneThread = limits::EstimateRunBytes(shape);
+    shape.threads = 8;
+    EXPECT_GT(limits::EstimateRunBytes(shape), oneThread);
+    shape.totalLength = 1LL << 31;
+    shape.motifCount = 1LL << 40;
+    EXPECT_GT(limits::EstimateRunBytes(shape), 0) << "no overflow";
+}
+
+TEST(RunMemory, ChecksNameTheLimitAndBothFigures) {
+    limits::RunShape shape;
+    shape.totalLength = 10000000;
+    shape.seqCount = 10;
+    shape.maxLength = 1000000;
+    shape.motifCount = 3;
+    std::string message;
+    EXPECT_TRUE(limits::CheckRunFits(shape, 0, &message)) << message;
+    EXPECT_FALSE(limits::CheckRunFits(shape, 1 << 20, &message));
+    EXPECT_EQ(message, "Not enough memory for this run: it needs about " +
+                           limits::FormatSize(limits::EstimateRunBytes(shape)) +
+                           ", 1.0 MB available (--max-memory)");
+
+    shape.maxLength = 400000000;
+    shape.totalLength = 400000000;
+    EXPECT_FALSE(limits::CheckRunFits(shape, 0, &message));
+    EXPECT_EQ(message.rfind("Input too large for this tool: the longest sequence (400000000 "
+                            "letters) times 2K + 1 (K = 3) must stay below 2147483648",
+                            0),
+              0u)
+        << message;
+    shape.maxLength = 10;
+    shape.motifCount = 2000000000;
+    EXPECT_FALSE(limits::CheckRunFits(shape, 0, &message));
+}
+
+TEST(RunMemory, AvailableMemoryHonoursTheUserCap) {
+    const limits::MemoryLimit system = limits::AvailableMemory(0);
+    EXPECT_GT(system.bytes, 0);
+    EXPECT_NE(system.source, "--max-memory");
+    const limits::MemoryLimit capped = limits::AvailableMemory(4096);
+    EXPECT_EQ(capped.bytes, 4096);
+    EXPECT_EQ(capped.source, "--max-memory");
+    EXPECT_EQ(limits::FormatSize(900), "900 bytes");
+    EXPECT_EQ(limits::FormatSize(3LL << 29), "1.5 GB");
+}
