@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/Chains.h"
+#include "app/Checkpoint.h"
 #include "app/LongOptions.h"
 #include "app/ObserverList.h"
 #include "app/ProgressBar.h"
@@ -51,6 +52,62 @@ bool TakesValue(char option) {
         default:
             return false;
     }
+}
+
+// Whether word i is the testing aid --stop-after-iteration or its value: left
+// out of the echoed command line, so a run stopped by it and resumed echoes
+// the line of a run never stopped.
+bool HiddenWord(int argc, char** argv, int i) {
+    const char* kStop = "--stop-after-iteration";
+    if (std::strcmp(argv[i], kStop) == 0) return true;
+    if (std::strncmp(argv[i], kStop, std::strlen(kStop)) == 0 && argv[i][std::strlen(kStop)] == '=')
+        return true;
+    return i > 0 && i < argc && std::strcmp(argv[i - 1], kStop) == 0;
+}
+
+// The words of a command line that make the run: all but the program path
+// and the options a resumed run may give anew (--resume, --threads,
+// --checkpoint, --checkpoint-every, --quiet, the testing aid), values included.
+std::vector<std::string> RunWords(const std::vector<std::string>& words) {
+    static const char* kFree[] = {"resume", "threads", "checkpoint", "checkpoint-every", "quiet",
+                                  "stop-after-iteration"};
+    std::vector<std::string> kept;
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        bool free = false;
+        if (words[i].compare(0, 2, "--") == 0) {
+            const std::string name = words[i].substr(2, words[i].find('=') - 2);
+            for (const char* freeName : kFree) free = free || name == freeName;
+            const LongOption* option = FindLongOption(name);
+            if (free && option && option->valueName && words[i].find('=') == std::string::npos)
+                ++i;
+        }
+        if (!free) kept.push_back(words[i]);
+    }
+    return kept;
+}
+
+std::string Joined(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& word : words) text += (text.empty() ? "" : " ") + word;
+    return text;
+}
+
+// The input files of a run, each with its checksum; false with a message
+// naming the file that cannot be read.
+bool InputChecksums(const INPUTPARAMETER& param, std::vector<CheckpointInput>* inputs) {
+    std::vector<std::string> paths = {param.seqFile.CStr()};
+    if (param.useBgFile) paths.push_back(param.bgFile.CStr());
+    if (param.readPWM) paths.push_back(param.pwmFile.CStr());
+    for (const std::string& path : paths) {
+        CheckpointInput input;
+        input.path = path;
+        if (!FileChecksum(path, &input.checksum)) {
+            std::fprintf(stderr, "Cannot read input file %s for its checksum\n", path.c_str());
+            return false;
+        }
+        inputs->push_back(input);
+    }
+    return true;
 }
 
 }  // namespace
@@ -124,7 +181,7 @@ bool ParseInputParam(INPUTPARAMETER* param, int argc, char** argv, CString* erro
     if (argc == 2 && std::strcmp(argv[1], "-h") == 0) param->options.help = true;
     param->cmdLine = CString(kBanner) + "\n";
     for (int i = 0; i < argc; ++i) {
-        param->cmdLine = param->cmdLine + argv[i] + " ";
+        if (!HiddenWord(argc, argv, i)) param->cmdLine = param->cmdLine + argv[i] + " ";
         const char* word = argv[i];
         if (consumed[i] || word[0] != '-' || word[1] == '\0') continue;
         const char option = word[1];
@@ -238,7 +295,8 @@ void ApplyAccuratePreset(INPUTPARAMETER* param) {
     if (o.localBgWindow == 0 && !param->useBgFile) o.localBgWindow = 50;
 }
 
-int RunModSampling(INPUTPARAMETER* param, int runIndex) {
+int RunModSampling(INPUTPARAMETER* param, int runIndex, CheckpointControl* control,
+                   const CheckpointData* resume) {
     // Repeated runs get distinct seeds, so runs started in the same second differ.
     const unsigned int seed = BaseSeed(param) + static_cast<unsigned int>(runIndex);
     const std::string& outdir = param->options.outdir;
@@ -264,7 +322,12 @@ int RunModSampling(INPUTPARAMETER* param, int runIndex) {
         if (ProgressBarWanted(param->options)) observers.Add(&bar);
         SummaryRecorder recorder(&summary);
         if (wanted) observers.Add(&recorder);
-        sampler.DataAugmentation(observers.Empty() ? nullptr : &observers);
+        if (control) {
+            const long long before = static_cast<long long>(runIndex) * std::max(param->maxIter, 0);
+            control->BeginRun(runIndex, before, wanted, resume);
+        }
+        if (!sampler.DataAugmentation(observers.Empty() ? nullptr : &observers, control))
+            return StoppedStatus(*control);
         status = sampler.failedFiles.empty() ? 0 : 1;
     }
     if (!wanted) return status;
@@ -295,7 +358,9 @@ int RunTessalune(int argc, char** argv) {
     SetDefaultParam(&param);
     CString error;
     bool longOptionError = false;
-    if (!ParseInputParam(&param, argc, argv, &error, &longOptionError)) {
+    bool parsed = ParseInputParam(&param, argc, argv, &error, &longOptionError);
+    if (parsed && !param.options.resume.empty()) return ResumeRun(param, argc, argv);
+    if (!parsed) {
         std::fputs(error.CStr(), longOptionError ? stderr : stdout);
         std::fputc('\n', longOptionError ? stderr : stdout);
         return 1;
@@ -325,9 +390,122 @@ int RunTessalune(int argc, char** argv) {
             return 1;
         }
     }
-    int status = 0;
-    for (int r = 0; r < param.runCount; ++r) {
-        if (RunModSampling(&param, r) != 0) status = 1;
+    if (param.options.stopAfterIteration > 0 && param.options.checkpoint.empty()) {
+        std::fputs("Option --stop-after-iteration needs --checkpoint\n", stderr);
+        return 1;
     }
+    if (!param.options.checkpoint.empty() && param.options.chains > 1) {
+        std::fputs("Option --checkpoint cannot be combined with --chains\n", stderr);
+        return 1;
+    }
+    if (param.options.checkpoint.empty()) {
+        int status = 0;
+        for (int r = 0; r < param.runCount; ++r) {
+            if (RunModSampling(&param, r) != 0) status = 1;
+        }
+        return status;
+    }
+    std::vector<CheckpointInput> inputs;
+    if (!InputChecksums(param, &inputs)) return 1;
+    return CheckpointedRuns(param, std::vector<std::string>(argv, argv + argc), inputs, 0, nullptr);
+}
+
+int StoppedStatus(const CheckpointControl& control) {
+    if (control.stopSignal() != 0) return 128 + control.stopSignal();
+    return 1;
+}
+
+// Runs firstRun .. runCount-1 with checkpoints, the first continuing the
+// state resume when given. A stop ends the process with 128 + the signal.
+int CheckpointedRuns(INPUTPARAMETER& param, const std::vector<std::string>& words,
+                     const std::vector<CheckpointInput>& inputs, int firstRun,
+                     const CheckpointData* resume) {
+    CheckpointControl control(param.options.checkpoint, param.options.checkpointMinutes,
+                              param.options.stopAfterIteration, words, inputs);
+    CatchStopSignals();
+    int status = 0;
+    for (int r = firstRun; r < param.runCount; ++r) {
+        const int result = RunModSampling(&param, r, &control, r == firstRun ? resume : nullptr);
+        if (result > 1) return result;
+        if (result != 0) status = 1;
+        if (control.failed()) return 1;
+    }
+    // A finished run leaves no checkpoint that could append its results again.
+    std::remove(param.options.checkpoint.c_str());
     return status;
 }
+
+// --resume FILE: the run stored in FILE, continued with the options of its
+// own command line; --threads, --checkpoint and --checkpoint-every may be
+// given anew, any other option must repeat the stored ones.
+int ResumeRun(const INPUTPARAMETER& given, int argc, char** argv) {
+    const std::string& path = given.options.resume;
+    CheckpointData data;
+    std::string reason;
+    if (!LoadCheckpoint(path, &data, &reason)) {
+        std::fprintf(stderr, "Cannot resume from checkpoint %s: %s\n", path.c_str(), reason.c_str());
+        return 1;
+    }
+    if (data.toolVersion != kVersionLine) {
+        std::fprintf(stderr, "Checkpoint %s was written by %s, not %s\n", path.c_str(),
+                     data.toolVersion.c_str(), kVersionLine);
+        return 1;
+    }
+    const std::vector<std::string> now = RunWords(std::vector<std::string>(argv, argv + argc));
+    const std::vector<std::string> then = RunWords(data.words);
+    if (!now.empty() && now != then) {
+        std::fprintf(stderr, "Checkpoint %s was made with other options: %s\n", path.c_str(),
+                     Joined(then).c_str());
+        return 1;
+    }
+    INPUTPARAMETER param;
+    SetDefaultParam(&param);
+    std::vector<char*> stored;
+    for (const std::string& word : data.words) stored.push_back(const_cast<char*>(word.c_str()));
+    CString error;
+    if (data.words.empty() ||
+        !ParseInputParam(&param, static_cast<int>(stored.size()), stored.data(), &error) ||
+        CheckInputParam(param) != nullptr || data.runIndex < 0 || data.runIndex >= param.runCount) {
+        std::fprintf(stderr, "Checkpoint %s holds a command line that does not run\n", path.c_str());
+        return 1;
+    }
+    ApplyAccuratePreset(&param);
+    std::vector<CheckpointInput> inputs;
+    if (!InputChecksums(param, &inputs)) return 1;
+    if (inputs.size() != data.inputs.size()) {
+        std::fprintf(stderr, "Checkpoint %s was made with other input files\n", path.c_str());
+        return 1;
+    }
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        if (inputs[i].path != data.inputs[i].path || inputs[i].checksum != data.inputs[i].checksum) {
+            std::fprintf(stderr, "Checkpoint %s does not match input file %s: its checksum differs\n",
+                         path.c_str(), inputs[i].path.c_str());
+            return 1;
+        }
+    }
+    if (given.options.threads > 0) param.options.threads = given.options.threads;
+    if (given.options.quiet) param.options.quiet = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--checkpoint", 12) == 0) {
+            if (std::strncmp(argv[i], "--checkpoint-every", 18) == 0)
+                param.options.checkpointMinutes = given.options.checkpointMinutes;
+            else
+                param.options.checkpoint = given.options.checkpoint;
+        }
+    }
+    if (param.options.checkpoint.empty()) param.options.checkpoint = path;
+    param.options.stopAfterIteration = 0;
+    param.options.resume.clear();
+    param.useSeed = 1;
+    param.seed = data.seed - static_cast<unsigned int>(data.runIndex);
+    if (!param.options.outdir.empty()) {
+        std::string why;
+        if (!MakeFolders(param.options.outdir, &why)) {
+            std::fprintf(stderr, "Cannot create output folder %s: %s\n",
+                         param.options.outdir.c_str(), why.c_str());
+            return 1;
+        }
+    }
+    return CheckpointedRuns(param, data.words, data.inputs, data.runIndex, &data);
+}
+

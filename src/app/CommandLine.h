@@ -2,10 +2,16 @@
 // repetition of runs.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "app/RunOptions.h"
 #include "core/CString.h"
 
 class CGibbsDP;
+class CheckpointControl;
+struct CheckpointData;
+struct CheckpointInput;
 
 // The banner that begins the echoed command line and the usage text.
 inline constexpr const char* kBanner = "Tessalune 1.0: de novo discovery of cis-regulatory modules";
@@ -58,6 +64,14 @@ unsigned int BaseSeed(const INPUTPARAMETER* param);
 void ApplyAccuratePreset(INPUTPARAMETER* param);
 // One complete run (0-based run number runIndex). Returns 0, or 1 when a
 // results file could not be written.
-int RunModSampling(INPUTPARAMETER* param, int runIndex);
+// With a control, the run keeps checkpoints (continuing the state resume
+// when given one); a run it stopped returns 128 + the signal, or 1.
+int RunModSampling(INPUTPARAMETER* param, int runIndex, CheckpointControl* control = nullptr,
+                   const CheckpointData* resume = nullptr);
+int StoppedStatus(const CheckpointControl& control);
+int CheckpointedRuns(INPUTPARAMETER& param, const std::vector<std::string>& words,
+                     const std::vector<CheckpointInput>& inputs, int firstRun,
+                     const CheckpointData* resume);
+int ResumeRun(const INPUTPARAMETER& given, int argc, char** argv);
 // The whole tool: usage, parse, checks, runs. Returns the exit status.
 int RunTessalune(int argc, char** argv);

@@ -98,6 +98,52 @@ bool SetLocalCoords(RunOptions& options, const std::string&, std::string*) {
     return true;
 }
 
+bool SetCheckpoint(RunOptions& options, const std::string& value, std::string* error) {
+    if (value.empty()) {
+        *error = "Option --checkpoint needs a file name";
+        return false;
+    }
+    options.checkpoint = value;
+    return true;
+}
+
+bool SetCheckpointEvery(RunOptions& options, const std::string& value, std::string* error) {
+    char* end = nullptr;
+    errno = 0;
+    const double minutes = std::strtod(value.c_str(), &end);
+    if (value.empty() || *end != '\0' || errno != 0 || !(minutes > 0.0) || minutes > 1e6 ||
+        !std::isdigit(static_cast<unsigned char>(value[0]))) {
+        *error = "Option --checkpoint-every needs a number of minutes above 0, not \"" + value +
+                 "\"";
+        return false;
+    }
+    options.checkpointMinutes = minutes;
+    return true;
+}
+
+bool SetResume(RunOptions& options, const std::string& value, std::string* error) {
+    if (value.empty()) {
+        *error = "Option --resume needs a checkpoint file name";
+        return false;
+    }
+    options.resume = value;
+    return true;
+}
+
+bool SetStopAfterIteration(RunOptions& options, const std::string& value, std::string* error) {
+    char* end = nullptr;
+    errno = 0;
+    const long long t = std::strtoll(value.c_str(), &end, 10);
+    if (value.empty() || *end != '\0' || errno != 0 || t < 1 ||
+        !std::isdigit(static_cast<unsigned char>(value[0]))) {
+        *error = "Option --stop-after-iteration needs a whole number of at least 1, not \"" +
+                 value + "\"";
+        return false;
+    }
+    options.stopAfterIteration = t;
+    return true;
+}
+
 bool SetQuiet(RunOptions& options, const std::string&, std::string*) {
     options.quiet = true;
     return true;
@@ -140,6 +186,20 @@ const std::vector<LongOption>& LongOptionTable() {
          "Stop before the first iteration when the run would need more than SIZE bytes "
          "(K, M, G, T)",
          SetMaxMemory},
+        {"checkpoint", "FILE",
+         "Keep the state of the run in FILE (every --checkpoint-every minutes, and on SIGINT or "
+         "SIGTERM, which then stop the run)",
+         SetCheckpoint},
+        {"checkpoint-every", "MIN", "Minutes between two checkpoints (default 10)",
+         SetCheckpointEvery},
+        {"resume", "FILE",
+         "Continue the run kept in the checkpoint FILE (alone, or with --threads); the results "
+         "are those of a run never stopped",
+         SetResume},
+        {"stop-after-iteration", "T",
+         "Testing aid: with --checkpoint, raise SIGTERM after the T-th iteration of the "
+         "process; not echoed",
+         SetStopAfterIteration},
     };
     return table;
 }

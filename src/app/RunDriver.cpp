@@ -25,21 +25,26 @@ void CGibbsDP::OutputInfo(int t) {
 }
 
 // DataAugmentation: one complete sampling run.
-void CGibbsDP::DataAugmentation(RunObserver* observer) {
+// With a control, the run may continue a stored state and may stop after an
+// iteration; a stopped run writes no results and returns false.
+bool CGibbsDP::DataAugmentation(RunObserver* observer, RunControl* control) {
     RunWork work;
     SetUpRun(work);
-    for (int t = 1; t <= maxIter; ++t) {
+    const int first = control ? control->Start(*this, work) : 1;
+    for (int t = first; t <= maxIter; ++t) {
         RunIteration(t, work);
         if (observer) observer->AfterIteration(*this, t, work.lastScore);
+        if (control && !control->Continue(*this, work, t)) return false;
     }
     FinishRun(work, observer);
+    return true;
 }
 
 // SetUpRun: seeds the generator, reads the sequences and the optional input
 // files, builds the background, writes the echoed command line and the
 // sequence count, places the first sample and sizes the run's work data.
 void CGibbsDP::SetUpRun(RunWork& work) {
-    std::srand(seed);
+    rng::Seed(seed);
     Initialize();
     BuildBackground();
     if (readPWM) LoadInputPWM();

@@ -11,6 +11,10 @@ struct RunOptions {
     bool localCoords = false;  // --local-coords: tracks in sequence coordinates for every header
     std::string outdir;    // --outdir: folder of the results and standard files ("" = none)
     int threads = 0;       // --threads: threads of a run (0 = the processors it may use)
+    std::string checkpoint;          // --checkpoint: file of the run's state ("" = none)
+    double checkpointMinutes = 10.0;  // --checkpoint-every: minutes between two checkpoints
+    std::string resume;              // --resume: checkpoint to continue ("" = a fresh run)
+    long long stopAfterIteration = 0;  // --stop-after-iteration: testing aid (0 = never)
     bool quiet = false;    // --quiet: no progress bar on standard error
     int chains = 1;        // --chains: independent chains per run, the best kept
     int localBgWindow = 0;  // --local-bg: half-width of the local-composition background (0 = off)

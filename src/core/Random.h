@@ -7,8 +7,19 @@
 
 namespace rng {
 
+// Values drawn since the generator was last seeded through Seed; a resumed
+// run draws as many again to bring the generator back to its position.
+inline unsigned long long drawCount = 0;
+
+// Seeds the generator and restarts the count of draws.
+inline void Seed(unsigned int seed) {
+    std::srand(seed);
+    drawCount = 0;
+}
+
 // The next raw value of the generator, 0 .. 2147483647.
 inline int Next() {
+    ++drawCount;
     return std::rand();
 }
 

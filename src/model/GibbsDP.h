@@ -15,6 +15,7 @@
 #include "app/RunOptions.h"
 #include "core/CString.h"
 #include "model/MotifMatrices.h"
+#include "model/RunControl.h"
 #include "model/RunObserver.h"
 
 class SequenceSweep;
@@ -88,8 +89,8 @@ class CGibbsDP {
 
     // ---- run driver ----
     // The whole run; the observer, when given, is told of every iteration and
-    // of the finished results.
-    void DataAugmentation(RunObserver* observer = nullptr);
+    // of the finished results. False when the control stopped the run.
+    bool DataAugmentation(RunObserver* observer = nullptr, RunControl* control = nullptr);
     void OutputInfo(int t);
     // The stages of DataAugmentation: set-up, one iteration (t from 1), and
     // the summary and reports.

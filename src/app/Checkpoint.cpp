@@ -1,0 +1,511 @@
+#include "app/Checkpoint.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <utility>
+
+#include "app/CommandLine.h"
+#include "core/Random.h"
+#include "export/RunSummary.h"
+#include "model/GibbsDP.h"
+
+volatile std::sig_atomic_t gStopSignal = 0;
+
+namespace {
+
+constexpr char kMagic[8] = {'T', 'S', 'L', 'C', 'K', 'P', 'T', '\n'};
+constexpr std::uint64_t kFnvStart = 1469598103934665603ULL;
+
+std::uint64_t Fnv(std::uint64_t h, const char* bytes, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        h ^= static_cast<unsigned char>(bytes[i]);
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+
+double NowSeconds() {
+    using clock = std::chrono::steady_clock;
+    return std::chrono::duration<double>(clock::now().time_since_epoch()).count();
+}
+
+void StopHandler(int signal) {
+    gStopSignal = signal;
+}
+
+// Values written in the machine's byte order (a checkpoint is continued on
+// the machine that wrote it) through the stdio buffer, with the checksum of
+// every byte so far.
+class Writer {
+  public:
+    explicit Writer(std::FILE* file) : file(file) {}
+    void Bytes(const void* data, std::size_t n) {
+        if (n == 0) return;
+        hash = Fnv(hash, static_cast<const char*>(data), n);
+        if (ok && std::fwrite(data, 1, n, file) != n) ok = false;
+    }
+    template <typename T>
+    void Put(const T& v) {
+        Bytes(&v, sizeof v);
+    }
+    void Put(const std::string& s) {
+        Put<std::uint64_t>(s.size());
+        Bytes(s.data(), s.size());
+    }
+    template <typename T>
+    void PutArray(const T* v, std::size_t n) {
+        Put<std::uint64_t>(n);
+        Bytes(v, n * sizeof(T));
+    }
+    template <typename T>
+    void PutVector(const std::vector<T>& v) {
+        PutArray(v.data(), v.size());
+    }
+    std::FILE* file;
+    std::uint64_t hash = kFnvStart;
+    bool ok = true;
+};
+
+// Reads what Writer wrote from a file of known size, keeping the checksum of
+// the bytes read; any read past the body or any size beyond the bytes left
+// makes it fail and stay failed.
+class Reader {
+  public:
+    Reader(std::FILE* file, std::uint64_t size) : file(file), left(size) {}
+    bool Bytes(void* data, std::uint64_t n) {
+        if (!ok || n > left) return ok = false;
+        if (n == 0) return true;
+        if (std::fread(data, 1, n, file) != n) return ok = false;
+        hash = Fnv(hash, static_cast<const char*>(data), n);
+        left -= n;
+        return true;
+    }
+    template <typename T>
+    bool Get(T* v) {
+        return Bytes(v, sizeof(T));
+    }
+    bool Get(std::string* s) {
+        std::uint64_t n = 0;
+        if (!Get(&n) || n > left) return ok = false;
+        s->resize(n);
+        return Bytes(&(*s)[0], n);
+    }
+    template <typename T>
+    bool GetVector(std::vector<T>* v) {
+        std::uint64_t n = 0;
+        if (!Get(&n) || n > left / sizeof(T)) return ok = false;
+        v->resize(n);
+        return Bytes(v->data(), n * sizeof(T));
+    }
+    std::FILE* file;
+    std::uint64_t left;
+    std::uint64_t hash = kFnvStart;
+    bool ok = true;
+};
+
+bool GetSites(Reader& r, int K, int S, std::vector<std::vector<std::vector<CheckpointSite>>>* lists) {
+    lists->assign(K, std::vector<std::vector<CheckpointSite>>(S));
+    for (auto& perSeq : *lists) {
+        for (auto& list : perSeq) {
+            std::uint64_t n = 0;
+            if (!r.Get(&n) || n > r.left / 16) return r.ok = false;
+            list.resize(n);
+            for (CheckpointSite& site : list) {
+                r.Get(&site.pos);
+                r.Get(&site.strand);
+                r.Get(&site.tally);
+                r.Get(&site.letters);
+            }
+        }
+    }
+    return r.ok;
+}
+
+// The layout: magic, format version, then the fields in the order below,
+// then the checksum of all bytes before it.
+bool Parse(std::FILE* file, std::uint64_t size, CheckpointData* d, std::string* error) {
+    char magic[sizeof kMagic];
+    if (size < sizeof kMagic + 4 + 8 || std::fread(magic, 1, sizeof magic, file) != sizeof magic ||
+        std::memcmp(magic, kMagic, sizeof kMagic) != 0) {
+        *error = "not a checkpoint file";
+        return false;
+    }
+    Reader r(file, size - sizeof kMagic - 8);
+    r.hash = Fnv(kFnvStart, kMagic, sizeof kMagic);
+    r.Get(&d->formatVersion);
+    if (!r.ok || d->formatVersion != kCheckpointFormat) {
+        *error = "checkpoint format version " + std::to_string(d->formatVersion) +
+                 ", this build reads version " + std::to_string(kCheckpointFormat);
+        return false;
+    }
+    const std::string damaged = "the file is damaged";
+    r.Get(&d->toolVersion);
+    std::uint64_t n = 0;
+    if (r.Get(&n) && n <= r.left / 8) {
+        d->words.resize(n);
+        for (std::string& word : d->words) r.Get(&word);
+    } else {
+        r.ok = false;
+    }
+    if (r.Get(&n) && n <= 16) {
+        d->inputs.resize(n);
+        for (CheckpointInput& input : d->inputs) {
+            r.Get(&input.path);
+            r.Get(&input.checksum);
+        }
+    } else {
+        r.ok = false;
+    }
+    r.Get(&d->seed);
+    r.Get(&d->runIndex);
+    r.Get(&d->iteration);
+    r.Get(&d->draws);
+    r.Get(&d->motifCount);
+    r.Get(&d->seqCount);
+    r.Get(&d->moduleLength);
+    r.Get(&d->bestLogPost);
+    r.Get(&d->lastScore);
+    r.Get(&d->moduleStartProb);
+    const int K = d->motifCount;
+    const int S = d->seqCount;
+    if (!r.ok || K < 1 || static_cast<std::uint64_t>(K) > r.left / 8 || S < 0 ||
+        static_cast<std::uint64_t>(S) > r.left / 8) {
+        *error = damaged + " (bad sizes)";
+        return false;
+    }
+    r.GetVector(&d->widths);
+    r.GetVector(&d->siteTotals);
+    d->countMat.resize(K);
+    for (auto& m : d->countMat) r.GetVector(&m);
+    r.GetVector(&d->mixWeights);
+    d->motifProb.resize(K);
+    for (auto& m : d->motifProb) r.GetVector(&m);
+    GetSites(r, K, S, &d->curSites);
+    GetSites(r, K, S, &d->bestSites);
+    d->moduleStarts.resize(S);
+    for (auto& starts : d->moduleStarts) r.GetVector(&starts);
+    r.GetVector(&d->moduleLogRatio);
+    r.GetVector(&d->moduleMoveLogRatio);
+    r.GetVector(&d->widthTally);
+    d->siteTally.resize(S);
+    for (auto& row : d->siteTally) r.GetVector(&row);
+    d->moduleTally.resize(S);
+    for (auto& row : d->moduleTally) r.GetVector(&row);
+    std::uint8_t hasTrace = 0;
+    r.Get(&hasTrace);
+    d->hasTrace = hasTrace != 0;
+    r.GetVector(&d->traceLogPosterior);
+    r.GetVector(&d->traceWidthMoves);
+    std::uint64_t stored = 0;
+    const bool tail = std::fread(&stored, 1, 8, file) == 8;
+    if (!r.ok || r.left != 0 || !tail || stored != r.hash) {
+        *error = damaged + " (its checksum or layout differs)";
+        return false;
+    }
+    return true;
+}
+
+void PutSites(Writer& w, SITEINFO*** lists, int K, int S) {
+    for (int k = 0; k < K; ++k) {
+        for (int s = 0; s < S; ++s) {
+            std::uint64_t n = 0;
+            for (const SITEINFO* node = lists[k][s]->next; node; node = node->next) ++n;
+            w.Put(n);
+            for (const SITEINFO* node = lists[k][s]->next; node; node = node->next) {
+                w.Put(node->pos);
+                w.Put(node->strand);
+                w.Put(node->tally);
+                w.Put(std::string(node->site.CStr()));
+            }
+        }
+    }
+}
+
+void RestoreSites(const std::vector<std::vector<std::vector<CheckpointSite>>>& in,
+                  SITEINFO*** lists, int K, int S) {
+    for (int k = 0; k < K; ++k) {
+        for (int s = 0; s < S; ++s) {
+            CGibbsDP::ClearList(lists[k][s]);
+            SITEINFO* tail = lists[k][s];
+            for (const CheckpointSite& site : in[k][s]) {
+                SITEINFO* node = new SITEINFO();
+                node->pos = site.pos;
+                node->strand = site.strand;
+                node->tally = site.tally;
+                node->site = site.letters.c_str();
+                tail->next = node;
+                tail = node;
+            }
+        }
+    }
+}
+
+bool SitesFit(const std::vector<std::vector<std::vector<CheckpointSite>>>& lists,
+              const CGibbsDP& g) {
+    for (const auto& perSeq : lists) {
+        for (int s = 0; s < g.seqCount; ++s) {
+            const int n = g.seqs[s].GetLength();
+            for (const CheckpointSite& site : perSeq[s]) {
+                const int w = static_cast<int>(site.letters.size());
+                if (site.pos < 0 || w < 1 || site.pos > n - w || (site.strand != 0 && site.strand != 1))
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Whether the loaded state has the shape of this run's.
+bool Fits(const CheckpointData& d, const CGibbsDP& g, const RunWork& work) {
+    const int K = g.motifCount;
+    const int S = g.seqCount;
+    if (d.motifCount != K || d.seqCount != S) return false;
+    if (d.iteration < 0 || d.iteration > g.maxIter) return false;
+    if (d.moduleLength < 1) return false;
+    if (d.widths.size() != static_cast<std::size_t>(K) ||
+        d.siteTotals.size() != static_cast<std::size_t>(K) + 1 ||
+        d.mixWeights.size() != static_cast<std::size_t>(K) + 1 ||
+        d.widthTally.size() != static_cast<std::size_t>(K) * kWidthBins ||
+        d.moduleLogRatio.size() != static_cast<std::size_t>(S) ||
+        d.moduleMoveLogRatio.size() != static_cast<std::size_t>(S))
+        return false;
+    for (int k = 0; k < K; ++k) {
+        const int w = d.widths[k];
+        if (w < 1 || w >= kWidthBins || d.countMat[k].size() != static_cast<std::size_t>(w) * 4 ||
+            d.motifProb[k].size() != static_cast<std::size_t>(w) * 4)
+            return false;
+    }
+    for (int s = 0; s < S; ++s) {
+        const std::size_t n = work.seqLengths[s];
+        if (d.siteTally[s].size() != n * 2 * K || d.moduleTally[s].size() != n) return false;
+        for (int start : d.moduleStarts[s]) {
+            if (start < -static_cast<long long>(n) || start > static_cast<long long>(n)) return false;
+        }
+    }
+    return SitesFit(d.curSites, g) && SitesFit(d.bestSites, g);
+}
+
+}  // namespace
+
+bool FileChecksum(const std::string& path, std::uint64_t* sum) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    std::uint64_t h = kFnvStart;
+    char buffer[1 << 16];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) h = Fnv(h, buffer, n);
+    const bool ok = !std::ferror(file);
+    std::fclose(file);
+    *sum = h;
+    return ok;
+}
+
+bool LoadCheckpoint(const std::string& path, CheckpointData* data, std::string* error) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        *error = std::strerror(errno);
+        return false;
+    }
+    std::uint64_t size = 0;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long end = std::ftell(file);
+        size = end > 0 ? static_cast<std::uint64_t>(end) : 0;
+    }
+    std::rewind(file);
+    const bool ok = Parse(file, size, data, error);
+    std::fclose(file);
+    return ok;
+}
+
+namespace {
+
+// Writes the magic, the body and the checksum to a temporary file beside
+// path, syncs it and renames it over path.
+bool WriteAtomically(const std::string& path, const std::function<void(Writer&)>& body,
+                     std::string* error) {
+    const std::string temporary = path + ".tmp";
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file) {
+        *error = temporary + ": " + std::strerror(errno);
+        return false;
+    }
+    Writer w(file);
+    w.Bytes(kMagic, sizeof kMagic);
+    body(w);
+    const std::uint64_t sum = w.hash;
+    w.Put(sum);
+    int fault = w.ok ? 0 : (errno ? errno : EIO);
+    if (fault == 0 && std::fflush(file) != 0) fault = errno;
+    if (fault == 0 && ::fsync(fileno(file)) != 0) fault = errno;
+    if (std::fclose(file) != 0 && fault == 0) fault = errno;
+    if (fault == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) fault = errno;
+    if (fault != 0) {
+        std::remove(temporary.c_str());
+        *error = path + ": " + std::strerror(fault);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void CatchStopSignals() {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = StopHandler;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+CheckpointControl::CheckpointControl(std::string path, double minutes, long long stopAfter,
+                                     std::vector<std::string> words,
+                                     std::vector<CheckpointInput> inputs)
+    : path_(std::move(path)),
+      seconds_(minutes * 60.0),
+      stopAfter_(stopAfter),
+      words_(std::move(words)),
+      inputs_(std::move(inputs)) {}
+
+void CheckpointControl::BeginRun(int runIndex, long long iterationsBefore, RunSummary* trace,
+                                 const CheckpointData* resume) {
+    runIndex_ = runIndex;
+    iterationsBefore_ = iterationsBefore;
+    trace_ = trace;
+    resume_ = resume;
+    stopSignal_ = 0;
+    failed_ = false;
+}
+
+int CheckpointControl::Start(CGibbsDP& g, RunWork& work) {
+    lastSave_ = NowSeconds();
+    if (!resume_) return 1;
+    const CheckpointData& d = *resume_;
+    resume_ = nullptr;
+    if (!Fits(d, g, work)) {
+        std::fprintf(stderr, "Checkpoint %s does not fit this run's input and options\n",
+                     path_.c_str());
+        failed_ = true;
+        return 0;
+    }
+    const int K = g.motifCount;
+    const int S = g.seqCount;
+    g.moduleLength = d.moduleLength;
+    g.bestLogPost = d.bestLogPost;
+    for (int k = 0; k < K; ++k) {
+        g.widths[k] = d.widths[k];
+        delete[] g.countMat[k];
+        g.countMat[k] = new int[d.countMat[k].size()];
+        std::memcpy(g.countMat[k], d.countMat[k].data(), d.countMat[k].size() * sizeof(int));
+        work.motifProb.Resize(k, d.widths[k]);
+        std::memcpy(work.motifProb[k], d.motifProb[k].data(), d.motifProb[k].size() * sizeof(double));
+    }
+    for (int k = 0; k <= K; ++k) g.siteTotals[k] = d.siteTotals[k];
+    work.mixWeights = d.mixWeights;
+    work.moduleStartProb = d.moduleStartProb;
+    work.lastScore = d.lastScore;
+    RestoreSites(d.curSites, g.curSites, K, S);
+    RestoreSites(d.bestSites, g.bestSites, K, S);
+    for (int s = 0; s < S; ++s) {
+        MODULEINFO& m = g.modules[s];
+        delete[] m.moduleStarts;
+        m.moduleNum = static_cast<int>(d.moduleStarts[s].size());
+        m.moduleStarts = m.moduleNum > 0 ? new int[m.moduleNum] : nullptr;
+        for (int j = 0; j < m.moduleNum; ++j) m.moduleStarts[j] = d.moduleStarts[s][j];
+        m.logRatio = d.moduleLogRatio[s];
+        m.moveLogRatio = d.moduleMoveLogRatio[s];
+        std::memcpy(work.siteTally[s], d.siteTally[s].data(), d.siteTally[s].size() * sizeof(int));
+        std::memcpy(work.moduleTally[s], d.moduleTally[s].data(),
+                    d.moduleTally[s].size() * sizeof(int));
+    }
+    work.widthTally = d.widthTally;
+    if (trace_ && d.hasTrace) {
+        trace_->logPosterior = d.traceLogPosterior;
+        trace_->widthMoveIterations = d.traceWidthMoves;
+    }
+    // The generator back where it stood: seeded as the run was, then drawn on.
+    rng::Seed(g.seed);
+    for (unsigned long long i = 0; i < d.draws; ++i) rng::Next();
+    return d.iteration + 1;
+}
+
+bool CheckpointControl::Continue(const CGibbsDP& g, const RunWork& work, int t) {
+    if (stopAfter_ > 0 && iterationsBefore_ + t == stopAfter_) std::raise(SIGTERM);
+    const int signal = gStopSignal;
+    if (signal != 0) {
+        if (!Save(g, work, t)) return false;
+        std::fprintf(stderr, "Stopped after iteration %d of run %d; state kept in %s\n", t,
+                     runIndex_ + 1, path_.c_str());
+        stopSignal_ = signal;
+        return false;
+    }
+    if (NowSeconds() - lastSave_ >= seconds_) {
+        if (!Save(g, work, t)) return false;
+        lastSave_ = NowSeconds();
+    }
+    return true;
+}
+
+bool CheckpointControl::Save(const CGibbsDP& g, const RunWork& work, int t) {
+    const int K = g.motifCount;
+    const int S = g.seqCount;
+    std::string error;
+    const auto write = [&](Writer& w) {
+        w.Put(kCheckpointFormat);
+        w.Put(std::string(kVersionLine));
+        w.Put<std::uint64_t>(words_.size());
+        for (const std::string& word : words_) w.Put(word);
+        w.Put<std::uint64_t>(inputs_.size());
+        for (const CheckpointInput& input : inputs_) {
+            w.Put(input.path);
+            w.Put(input.checksum);
+        }
+        w.Put(g.seed);
+        w.Put(runIndex_);
+        w.Put(t);
+        w.Put(rng::drawCount);
+        w.Put(K);
+        w.Put(S);
+        w.Put(g.moduleLength);
+        w.Put(g.bestLogPost);
+        w.Put(work.lastScore);
+        w.Put(work.moduleStartProb);
+        w.PutArray(g.widths, K);
+        w.PutArray(g.siteTotals, K + 1);
+        for (int k = 0; k < K; ++k)
+            w.PutArray(g.countMat[k], 4 * static_cast<std::size_t>(g.widths[k]));
+        w.PutVector(work.mixWeights);
+        for (int k = 0; k < K; ++k) w.PutArray(work.motifProb[k], work.motifProb.Size(k));
+        PutSites(w, g.curSites, K, S);
+        PutSites(w, g.bestSites, K, S);
+        for (int s = 0; s < S; ++s) w.PutArray(g.modules[s].moduleStarts, g.modules[s].moduleNum);
+        std::vector<double> ratios(S), moveRatios(S);
+        for (int s = 0; s < S; ++s) {
+            ratios[s] = g.modules[s].logRatio;
+            moveRatios[s] = g.modules[s].moveLogRatio;
+        }
+        w.PutVector(ratios);
+        w.PutVector(moveRatios);
+        w.PutVector(work.widthTally);
+        for (int s = 0; s < S; ++s)
+            w.PutArray(work.siteTally[s], static_cast<std::size_t>(work.seqLengths[s]) * 2 * K);
+        for (int s = 0; s < S; ++s)
+            w.PutArray(work.moduleTally[s], static_cast<std::size_t>(work.seqLengths[s]));
+        w.Put<std::uint8_t>(trace_ ? 1 : 0);
+        static const std::vector<double> kNoScores;
+        static const std::vector<int> kNoIterations;
+        w.PutVector(trace_ ? trace_->logPosterior : kNoScores);
+        w.PutVector(trace_ ? trace_->widthMoveIterations : kNoIterations);
+    };
+    if (!WriteAtomically(path_, write, &error)) {
+        std::fprintf(stderr, "Cannot write checkpoint %s\n", error.c_str());
+        failed_ = true;
+        return false;
+    }
+    return true;
+}
