@@ -20,28 +20,17 @@ constexpr double kLocalPseudoCount = 10.0;
 // Background log-probability of N, as in the first-order model.
 constexpr double kLogUnknownLetter = -1.386;
 
-// Counting codes of the upper-case letters A, C, G, T; 4 for any other.
-int CountCode(char c) {
-    switch (c) {
-        case 'A':
-            return 0;
-        case 'C':
-            return 1;
-        case 'G':
-            return 2;
-        case 'T':
-            return 3;
-        default:
-            return 4;
-    }
+// Counting code of a letter (A, C, G, T give 0..3; any other 4, not counted).
+inline int Count(char c) {
+    return base::kCountCode[static_cast<unsigned char>(c)];
 }
 
 }  // namespace
 
 // BuildLocalBackground: for each sequence s and position j, the natural log
 // of the probability of letter j under the letter composition of positions
-// j - window .. j + window (clipped to the sequence; letters other than upper
-// case A, C, G, T not counted):
+// j - window .. j + window (clipped to the sequence; letters other than A,
+// C, G, T not counted; the sequences hold upper-case letters):
 //   p_j(b) = (c(b) + kLocalPseudoCount * g(b)) / (T + kLocalPseudoCount)
 // with c(b) the count of b in the window, T the letters counted and g(b) the
 // input's frequency of b (the first-order model's base frequencies). N (or n)
@@ -61,13 +50,13 @@ void CGibbsDP::BuildLocalBackground(int window) {
         out.assign(n, 0.0);
         long long count[5] = {0, 0, 0, 0, 0};
         // the window of position 0 is 0 .. min(window, n - 1)
-        for (int i = 0; i <= window && i < n; ++i) ++count[CountCode(seq[i])];
+        for (int i = 0; i <= window && i < n; ++i) ++count[Count(seq[i])];
         for (int j = 0; j < n; ++j) {
             if (j > 0) {
                 const int enter = j + window;
                 const int leave = j - window - 1;
-                if (enter < n) ++count[CountCode(seq[enter])];
-                if (leave >= 0) --count[CountCode(seq[leave])];
+                if (enter < n) ++count[Count(seq[enter])];
+                if (leave >= 0) --count[Count(seq[leave])];
             }
             const char c = seq[j];
             if (c == 'N' || c == 'n') {
