@@ -382,6 +382,10 @@ int RunTessalune(int argc, char** argv) {
         std::fputs("Option --local-bg cannot be combined with a background file (-b)\n", stderr);
         return 1;
     }
+    if (param.options.wordStart && param.readPWM) {
+        std::fputs("Option --word-start cannot be combined with a matrix file (-M)\n", stderr);
+        return 1;
+    }
     if (!param.options.outdir.empty()) {
         std::string reason;
         if (!MakeFolders(param.options.outdir, &reason)) {

@@ -67,6 +67,11 @@ bool SetSiteCost(RunOptions& options, const std::string& value, std::string* err
     return true;
 }
 
+bool SetWordStart(RunOptions& options, const std::string&, std::string*) {
+    options.wordStart = true;
+    return true;
+}
+
 bool SetAccurate(RunOptions& options, const std::string&, std::string*) {
     options.accurate = true;
     return true;
@@ -178,6 +183,10 @@ const std::vector<LongOption>& LongOptionTable() {
         {"site-cost", "C",
          "Charge each motif site C nats (a prior against inflated site counts; 0 = off)",
          SetSiteCost},
+        {"word-start", nullptr,
+         "Start the motifs from the words most enriched against the input's own short-word "
+         "composition (no random draw; not with -M)",
+         SetWordStart},
         {"accurate", nullptr,
          "Preset for fewer false sites: with -s the same as --local-bg 50 (with modules the "
          "default model)",
