@@ -76,6 +76,7 @@ TEST(LongOptions, ErrorsNameTheOption) {
         {{"--site-cost", "x"}, "Option --site-cost needs a number from 0 to 50 (nats), not 'x'"},
         {{"--site-cost", "-1"}, "Option --site-cost needs a number from 0 to 50 (nats), not '-1'"},
         {{"--accurate=1"}, "Option --accurate takes no value"},
+        {{"--word-start=yes"}, "Option --word-start takes no value"},
     };
     for (const auto& c : cases) {
         const Parsed parsed = Parse(c.words);
