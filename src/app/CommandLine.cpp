@@ -291,8 +291,13 @@ unsigned int BaseSeed(const INPUTPARAMETER* param) {
 
 void ApplyAccuratePreset(INPUTPARAMETER* param) {
     RunOptions& o = param->options;
-    if (!o.accurate || !param->independent) return;
-    if (o.localBgWindow == 0 && !param->useBgFile) o.localBgWindow = 50;
+    if (!o.accurate) return;
+    if (param->independent) {
+        if (o.localBgWindow == 0 && !param->useBgFile) o.localBgWindow = 50;
+        return;
+    }
+    if (!param->readPWM) o.wordStart = true;
+    if (!o.siteCostGiven) o.siteCost = 0.5;
 }
 
 int RunModSampling(INPUTPARAMETER* param, int runIndex, CheckpointControl* control,

@@ -64,11 +64,17 @@ bool SetSiteCost(RunOptions& options, const std::string& value, std::string* err
         return false;
     }
     options.siteCost = v;
+    options.siteCostGiven = true;
     return true;
 }
 
 bool SetWordStart(RunOptions& options, const std::string&, std::string*) {
     options.wordStart = true;
+    return true;
+}
+
+bool SetMaskRepeats(RunOptions& options, const std::string&, std::string*) {
+    options.maskRepeats = true;
     return true;
 }
 
@@ -187,9 +193,13 @@ const std::vector<LongOption>& LongOptionTable() {
          "Start the motifs from the words most enriched against the input's own short-word "
          "composition (no random draw; not with -M)",
          SetWordStart},
+        {"mask-repeats", nullptr,
+         "Place no site across an 8-letter word that its sequence holds 4 or more times (a "
+         "guard against sites on repeat copies)",
+         SetMaskRepeats},
         {"accurate", nullptr,
-         "Preset for fewer false sites: with -s the same as --local-bg 50 (with modules the "
-         "default model)",
+         "Preset for fewer false sites: with modules --word-start --site-cost 0.5, with -s "
+         "--local-bg 50",
          SetAccurate},
         {"max-memory", "SIZE",
          "Stop before the first iteration when the run would need more than SIZE bytes "

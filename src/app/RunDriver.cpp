@@ -11,6 +11,7 @@
 #include "model/GibbsDP.h"
 #include "parallel/ThreadPool.h"
 #include "sampler/SequenceSweep.h"
+#include "mask/RepeatMask.h"
 #include "start/EnrichedWords.h"
 
 RunWork::RunWork() = default;
@@ -45,6 +46,21 @@ std::vector<std::vector<double>> WordStartMatrices(const CGibbsDP& sampler) {
     return std::move(found.matrices);
 }
 
+// Marks the letters of repeated words like N for the motif windows (no site
+// may cover them); the background still explains them.
+void MaskRepeatsForSites(CGibbsDP& sampler) {
+    for (int s = 0; s < sampler.seqCount; ++s) {
+        const std::vector<std::uint8_t> masked =
+            mask::RepeatedWordMask(sampler.seqs[s].CStr(), sampler.bothStrands != 0);
+        std::vector<int>& lastN = sampler.seqCodes[s].lastN;
+        int last = -1;
+        for (int j = 0; j < static_cast<int>(masked.size()); ++j) {
+            if (masked[j]) last = j;
+            lastN[j] = std::max(lastN[j], last);
+        }
+    }
+}
+
 }  // namespace
 
 // OutputInfo: the progress line of iteration t.
@@ -77,6 +93,7 @@ void CGibbsDP::SetUpRun(RunWork& work) {
     BuildBackground();
     if (readPWM) LoadInputPWM();
     if (options.wordStart) inputPWM = WordStartMatrices(*this);
+    if (options.maskRepeats) MaskRepeatsForSites(*this);
     std::fputs(cmdLine.CStr(), stdout);
     std::printf("\nInput %d sequences.\n", seqCount);
     RandPickSite();

@@ -102,21 +102,24 @@ TEST(LongOptions, UsageHasOneLinePerOption) {
     EXPECT_EQ(lines, LongOptionTable().size());
 }
 
-// --accurate: a local background with -s and nothing with modules; an
-// explicit --local-bg, and -b, win.
+// --accurate: a local background with -s; with modules the word start and a
+// site cost of 0.5; an explicit --local-bg, --site-cost, -b and -M win.
 TEST(LongOptions, AccuratePreset) {
     struct Case {
         std::vector<std::string> words;
         int localBg;
-        double siteCost;  // never set by the preset
+        double siteCost;
+        bool wordStart;
     };
     const std::vector<Case> cases = {
-        {{"-i", "x.fa"}, 0, 0.0},
-        {{"-i", "x.fa", "--accurate"}, 0, 0.0},
-        {{"-i", "x.fa", "--accurate", "-s"}, 50, 0.0},
-        {{"-i", "x.fa", "--accurate", "--site-cost", "0.5"}, 0, 0.5},
-        {{"-i", "x.fa", "-s", "--local-bg", "80", "--accurate"}, 80, 0.0},
-        {{"-i", "x.fa", "-s", "-b", "bg.txt", "--accurate"}, 0, 0.0},
+        {{"-i", "x.fa"}, 0, 0.0, false},
+        {{"-i", "x.fa", "--accurate"}, 0, 0.5, true},
+        {{"-i", "x.fa", "--accurate", "-s"}, 50, 0.0, false},
+        {{"-i", "x.fa", "--accurate", "--site-cost", "1"}, 0, 1.0, true},
+        {{"-i", "x.fa", "--site-cost", "0", "--accurate"}, 0, 0.0, true},
+        {{"-i", "x.fa", "--accurate", "-M", "m.txt"}, 0, 0.5, false},
+        {{"-i", "x.fa", "-s", "--local-bg", "80", "--accurate"}, 80, 0.0, false},
+        {{"-i", "x.fa", "-s", "-b", "bg.txt", "--accurate"}, 0, 0.0, false},
     };
     for (const auto& c : cases) {
         Parsed parsed = Parse(c.words);
@@ -124,5 +127,6 @@ TEST(LongOptions, AccuratePreset) {
         ApplyAccuratePreset(&parsed.param);
         EXPECT_EQ(parsed.param.options.localBgWindow, c.localBg) << c.words.size();
         EXPECT_EQ(parsed.param.options.siteCost, c.siteCost) << c.words.size();
+        EXPECT_EQ(parsed.param.options.wordStart, c.wordStart) << c.words.size();
     }
 }
