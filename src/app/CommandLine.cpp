@@ -298,6 +298,7 @@ void ApplyAccuratePreset(INPUTPARAMETER* param) {
     }
     if (!param->readPWM) o.wordStart = true;
     if (!o.siteCostGiven) o.siteCost = 0.5;
+    o.maskRepeats = true;
 }
 
 int RunModSampling(INPUTPARAMETER* param, int runIndex, CheckpointControl* control,

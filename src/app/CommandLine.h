@@ -59,7 +59,8 @@ void ConfigureSampler(CGibbsDP& sampler, const INPUTPARAMETER* param);
 // The seed of run 0: -S, or the current time.
 unsigned int BaseSeed(const INPUTPARAMETER* param);
 // --accurate: with modules the enriched-word start (unless -M gives the
-// matrices) and a site cost of 0.5 nats (unless --site-cost is given); with -s
+// matrices), a site cost of 0.5 nats (unless --site-cost is given) and the
+// repeat mask; with -s
 // a local-composition background of half-width 50 (unless --local-bg or -b is
 // given), since the word start measured worse there.
 void ApplyAccuratePreset(INPUTPARAMETER* param);

@@ -198,8 +198,8 @@ const std::vector<LongOption>& LongOptionTable() {
          "guard against sites on repeat copies)",
          SetMaskRepeats},
         {"accurate", nullptr,
-         "Preset for fewer false sites: with modules --word-start --site-cost 0.5, with -s "
-         "--local-bg 50",
+         "Preset for fewer false sites: with modules --word-start --site-cost 0.5 "
+         "--mask-repeats, with -s --local-bg 50",
          SetAccurate},
         {"max-memory", "SIZE",
          "Stop before the first iteration when the run would need more than SIZE bytes "

@@ -46,19 +46,13 @@ std::vector<std::vector<double>> WordStartMatrices(const CGibbsDP& sampler) {
     return std::move(found.matrices);
 }
 
-// Marks the letters of repeated words like N for the motif windows (no site
-// may cover them); the background still explains them.
+// The repeat mask of every sequence, for the motif windows.
 void MaskRepeatsForSites(CGibbsDP& sampler) {
+    std::vector<std::vector<std::uint8_t>> masks(sampler.seqCount);
     for (int s = 0; s < sampler.seqCount; ++s) {
-        const std::vector<std::uint8_t> masked =
-            mask::RepeatedWordMask(sampler.seqs[s].CStr(), sampler.bothStrands != 0);
-        std::vector<int>& lastN = sampler.seqCodes[s].lastN;
-        int last = -1;
-        for (int j = 0; j < static_cast<int>(masked.size()); ++j) {
-            if (masked[j]) last = j;
-            lastN[j] = std::max(lastN[j], last);
-        }
+        masks[s] = mask::RepeatedWordMask(sampler.seqs[s].CStr(), sampler.bothStrands != 0);
     }
+    sampler.MaskSiteWindows(masks);
 }
 
 }  // namespace
