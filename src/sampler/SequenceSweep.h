@@ -23,8 +23,15 @@ class SequenceSweep {
     // taken once here, for the whole run. A block of module sampling holds at
     // most blockLetters sequence letters, one of site sampling at most
     // blockCandidates candidate values, unless one sequence alone needs more.
+    // With both strands, the strands' LogSums that module sampling makes are
+    // kept for site sampling when they take at most strandCacheBytes for the
+    // whole input (else site sampling makes them again).
     SequenceSweep(int threads, CGibbsDP& g, long long blockLetters = 1LL << 18,
-                  long long blockCandidates = 1LL << 19);
+                  long long blockCandidates = 1LL << 19,
+                  long long strandCacheBytes = 32LL << 20);
+
+    // Whether the strands' LogSums are kept from module to site sampling.
+    bool KeepsStrandSums() const { return !strandSums_.empty(); }
 
     int Threads() const { return pool_.Size(); }
 
@@ -58,7 +65,8 @@ class SequenceSweep {
         std::vector<double> siteForward;
     };
 
-    double Forward(const CGibbsDP& g, int s, ThreadWork& work, double* G);
+    // strandSums: where to keep the strands' LogSums of sequence s (n x K), or nullptr.
+    double Forward(const CGibbsDP& g, int s, ThreadWork& work, double* G, double* strandSums);
     void WindowCandidates(const CGibbsDP& g, int s, int b, int n, ThreadWork& work,
                           double* cumulative);
     // pool_.ForEach, timed.
@@ -81,5 +89,9 @@ class SequenceSweep {
     std::vector<double> cumulative_;
     std::vector<long long> offset_;
     std::vector<double> seqLogLik_;
+    // The strands' LogSums of every position (K per position), sequence s's
+    // from strandOffset_[s] x K; empty when they are not kept.
+    std::vector<double> strandSums_;
+    std::vector<long long> strandOffset_;
     double phaseSeconds_ = 0.0;
 };
