@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kChunkRows = 2048;  // likelihood rows made at a time
+using sweep::kChunkRows;
 
 double ThreadSeconds() {
     timespec now;
@@ -71,7 +71,7 @@ void SequenceSweep::SetParameters(const CGibbsDP& g, double x, const double* mix
 // ModuleForward computes it: G the in-module prefix values, the forward
 // values in work.forward. Returns the last forward value.
 double SequenceSweep::Forward(const CGibbsDP& g, int s, ThreadWork& work, double* G,
-                             double* strandSums) {
+                              double* strandSums) {
     const int K = g.motifCount;
     const int stride = 2 * K + 1;
     const int n = g.seqs[s].GetLength();
@@ -90,9 +90,9 @@ double SequenceSweep::Forward(const CGibbsDP& g, int s, ThreadWork& work, double
             if (i == 0) {
                 G[0] = row[2 * K] + logPi[K];
             } else {
-                G[i] = mixture::Step(G, i, row, K, g.widths, logPi, g.bothStrands,
-                                     strandSums ? strandSums + static_cast<long long>(i) * K
-                                                : nullptr);
+                G[i] = mixture::Step(
+                    G, i, row, K, g.widths, logPi, g.bothStrands,
+                    strandSums ? strandSums + static_cast<long long>(i) * K : nullptr);
             }
             if (i <= a - 2) {
                 F[i] = i == 0 ? bg[i] : F[i - 1] + bg[i];  // no module can end yet
@@ -128,9 +128,9 @@ void SequenceSweep::SampleModules(CGibbsDP& g, int* lengthMove) {
             const int n = g.seqs[s].GetLength();
             if (n == 0) return;
             double* G = prefix_.data() + offset_[item];
-            double* strandSums =
-                strandSums_.empty() ? nullptr
-                                    : strandSums_.data() + strandOffset_[s] * g.motifCount;
+            double* strandSums = strandSums_.empty()
+                                     ? nullptr
+                                     : strandSums_.data() + strandOffset_[s] * g.motifCount;
             Forward(g, s, work_[thread], G, strandSums);
             g.ModuleOdds(n, logX_, G, work_[thread].forward.data(), odds_.data() + offset_[item]);
         });
@@ -164,10 +164,9 @@ void SequenceSweep::WindowCandidates(const CGibbsDP& g, int s, int b, int n, Thr
     if (static_cast<int>(work.siteForward.size()) < n) work.siteForward.resize(n);
     double* H = work.siteForward.data();
     // the strands' LogSums module sampling kept, from the window's first letter
-    const double* kept =
-        strandSums_.empty()
-            ? nullptr
-            : strandSums_.data() + (strandOffset_[s] + b) * static_cast<long long>(K);
+    const double* kept = strandSums_.empty() ? nullptr
+                                             : strandSums_.data() + (strandOffset_[s] + b) *
+                                                                        static_cast<long long>(K);
     for (int t0 = 0; t0 < n; t0 += kChunkRows) {
         const int t1 = std::min(n, t0 + kChunkRows);
         g.FillMotifRows(s, b + t0, b + t1, logTheta_.data(), thetaOffset_.data(), work.rows.data());
@@ -183,8 +182,8 @@ void SequenceSweep::WindowCandidates(const CGibbsDP& g, int s, int b, int n, Thr
                     if (t + 1 < w) continue;
                     double site;
                     if (kept) {
-                        site = kept[static_cast<long long>(t) * K + k] + logPi[k] +
-                               mixture::kLogHalf;
+                        site =
+                            kept[static_cast<long long>(t) * K + k] + logPi[k] + mixture::kLogHalf;
                     } else if (g.bothStrands) {
                         site = LogSum(row[2 * k], row[2 * k + 1]) + logPi[k] + mixture::kLogHalf;
                     } else {

@@ -17,6 +17,14 @@
 
 class CGibbsDP;
 
+// The sweep's sizes, which the memory estimate of a run also uses.
+namespace sweep {
+constexpr int kChunkRows = 2048;                   // likelihood rows made at a time
+constexpr long long kBlockLetters = 1LL << 18;     // letters of one block of module sampling
+constexpr long long kBlockCandidates = 1LL << 19;  // candidate values of one block of site sampling
+constexpr long long kStrandCacheBytes = 32LL << 20;  // kept strands' LogSums, at most
+}  // namespace sweep
+
 class SequenceSweep {
   public:
     // threads >= 1; the background slots of every row (CalLogBgPrRows) are
@@ -26,9 +34,9 @@ class SequenceSweep {
     // With both strands, the strands' LogSums that module sampling makes are
     // kept for site sampling when they take at most strandCacheBytes for the
     // whole input (else site sampling makes them again).
-    SequenceSweep(int threads, CGibbsDP& g, long long blockLetters = 1LL << 18,
-                  long long blockCandidates = 1LL << 19,
-                  long long strandCacheBytes = 32LL << 20);
+    SequenceSweep(int threads, CGibbsDP& g, long long blockLetters = sweep::kBlockLetters,
+                  long long blockCandidates = sweep::kBlockCandidates,
+                  long long strandCacheBytes = sweep::kStrandCacheBytes);
 
     // Whether the strands' LogSums are kept from module to site sampling.
     bool KeepsStrandSums() const { return !strandSums_.empty(); }
