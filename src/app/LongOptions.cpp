@@ -113,8 +113,8 @@ bool SetCheckpointEvery(RunOptions& options, const std::string& value, std::stri
     const double minutes = std::strtod(value.c_str(), &end);
     if (value.empty() || *end != '\0' || errno != 0 || !(minutes > 0.0) || minutes > 1e6 ||
         !std::isdigit(static_cast<unsigned char>(value[0]))) {
-        *error = "Option --checkpoint-every needs a number of minutes above 0, not \"" + value +
-                 "\"";
+        *error =
+            "Option --checkpoint-every needs a number of minutes above 0, not \"" + value + "\"";
         return false;
     }
     options.checkpointMinutes = minutes;
@@ -146,6 +146,31 @@ bool SetStopAfterIteration(RunOptions& options, const std::string& value, std::s
 
 bool SetQuiet(RunOptions& options, const std::string&, std::string*) {
     options.quiet = true;
+    return true;
+}
+
+// lower, dust, or both separated by a comma.
+bool SetMask(RunOptions& options, const std::string& value, std::string* error) {
+    bool lower = false;
+    bool dust = false;
+    std::size_t at = 0;
+    while (at <= value.size()) {
+        const std::size_t comma = value.find(',', at);
+        const std::string word =
+            value.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        if (word == "lower") {
+            lower = true;
+        } else if (word == "dust") {
+            dust = true;
+        } else {
+            *error = "Option --mask needs lower, dust or lower,dust, not '" + value + "'";
+            return false;
+        }
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+    options.maskLower = lower;
+    options.maskLowComplexity = dust;
     return true;
 }
 
@@ -182,6 +207,10 @@ const std::vector<LongOption>& LongOptionTable() {
          "Preset for fewer false sites: with -s the same as --local-bg 50 (with modules the "
          "default model)",
          SetAccurate},
+        {"mask", "WHAT",
+         "No motif sites on masked letters: lower (soft-masked lower case), dust (low-complexity "
+         "stretches) or lower,dust",
+         SetMask},
         {"max-memory", "SIZE",
          "Stop before the first iteration when the run would need more than SIZE bytes "
          "(K, M, G, T)",

@@ -10,6 +10,7 @@
 #include "core/Random.h"
 #include "limits/RunMemory.h"
 #include "model/GibbsDP.h"
+#include "model/LowComplexity.h"
 #include "parallel/ThreadPool.h"
 
 CGibbsDP::CGibbsDP()
@@ -82,19 +83,31 @@ void CGibbsDP::Initialize() {
     }
 }
 
-// Base codes, complement codes and the last-N index of every sequence.
+// Base codes, complement codes and the last-N index of every sequence. With
+// --mask, masked letters (soft-masked lower case, low-complexity stretches)
+// count as N there, so that no site window holds one; the background still
+// explains them. Lower-case letters are upper-cased once their mask is taken,
+// so everything else sees the sequences as without the option.
 void CGibbsDP::BuildSequenceCodes() {
     seqCodes.assign(seqCount, SequenceCodes());
+    std::vector<std::uint8_t> lowComplexity;
     for (int s = 0; s < seqCount; ++s) {
-        const CString& seq = seqs[s];
+        CString& seq = seqs[s];
         const int n = seq.GetLength();
         SequenceCodes& sc = seqCodes[s];
         sc.code.resize(n);
         sc.rcCode.resize(n);
         sc.lastN.resize(n);
+        if (options.maskLowComplexity) lowComplexity = lowcomplexity::Mask(seq.CStr(), n);
         int lastN = -1;
         for (int j = 0; j < n; ++j) {
-            const char c = seq[j];
+            char c = seq[j];
+            if (options.maskLower && c >= 'a' && c <= 'z') {
+                lastN = j;
+                c = static_cast<char>(c - 'a' + 'A');
+                seq.SetAt(j, c);
+            }
+            if (options.maskLowComplexity && lowComplexity[j]) lastN = j;
             sc.code[j] = base::kCode[static_cast<unsigned char>(c)];
             sc.rcCode[j] = base::kCode[static_cast<unsigned char>(
                 base::kComplement[static_cast<unsigned char>(c)])];
