@@ -149,28 +149,8 @@ bool SetQuiet(RunOptions& options, const std::string&, std::string*) {
     return true;
 }
 
-// lower, dust, or both separated by a comma.
-bool SetMask(RunOptions& options, const std::string& value, std::string* error) {
-    bool lower = false;
-    bool dust = false;
-    std::size_t at = 0;
-    while (at <= value.size()) {
-        const std::size_t comma = value.find(',', at);
-        const std::string word =
-            value.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
-        if (word == "lower") {
-            lower = true;
-        } else if (word == "dust") {
-            dust = true;
-        } else {
-            *error = "Option --mask needs lower, dust or lower,dust, not '" + value + "'";
-            return false;
-        }
-        if (comma == std::string::npos) break;
-        at = comma + 1;
-    }
-    options.maskLower = lower;
-    options.maskLowComplexity = dust;
+bool SetSoftMask(RunOptions& options, const std::string&, std::string*) {
+    options.softMask = true;
     return true;
 }
 
@@ -207,10 +187,10 @@ const std::vector<LongOption>& LongOptionTable() {
          "Preset for fewer false sites: with -s the same as --local-bg 50 (with modules the "
          "default model)",
          SetAccurate},
-        {"mask", "WHAT",
-         "No motif sites on masked letters: lower (soft-masked lower case), dust (low-complexity "
-         "stretches) or lower,dust",
-         SetMask},
+        {"soft-mask", nullptr,
+         "No motif sites on lower-case letters (soft-masked repeats of a genome); they stay in "
+         "the sequences, explained by the background",
+         SetSoftMask},
         {"max-memory", "SIZE",
          "Stop before the first iteration when the run would need more than SIZE bytes "
          "(K, M, G, T)",

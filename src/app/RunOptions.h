@@ -21,6 +21,5 @@ struct RunOptions {
     double siteCost = 0.0;  // --site-cost: prior cost of each motif site in nats (0 = off)
     bool accurate = false;  // --accurate: the preset of the measured best settings
     long long maxMemory = 0;   // --max-memory: bytes a run may use (0 = what the system allows)
-    bool maskLower = false;          // --mask lower: no sites on lower-case (soft-masked) letters
-    bool maskLowComplexity = false;  // --mask dust: no sites on low-complexity stretches
+    bool softMask = false;     // --soft-mask: no sites on lower-case (soft-masked) letters
 };

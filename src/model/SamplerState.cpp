@@ -10,7 +10,6 @@
 #include "core/Random.h"
 #include "limits/RunMemory.h"
 #include "model/GibbsDP.h"
-#include "model/LowComplexity.h"
 #include "parallel/ThreadPool.h"
 
 CGibbsDP::CGibbsDP()
@@ -84,13 +83,11 @@ void CGibbsDP::Initialize() {
 }
 
 // Base codes, complement codes and the last-N index of every sequence. With
-// --mask, masked letters (soft-masked lower case, low-complexity stretches)
-// count as N there, so that no site window holds one; the background still
-// explains them. Lower-case letters are upper-cased once their mask is taken,
-// so everything else sees the sequences as without the option.
+// --soft-mask, lower-case letters count as N there, so that no site window
+// holds one (the background still explains them); they are upper-cased once
+// their mask is taken, so everything else reads the sequences as without it.
 void CGibbsDP::BuildSequenceCodes() {
     seqCodes.assign(seqCount, SequenceCodes());
-    std::vector<std::uint8_t> lowComplexity;
     for (int s = 0; s < seqCount; ++s) {
         CString& seq = seqs[s];
         const int n = seq.GetLength();
@@ -98,16 +95,14 @@ void CGibbsDP::BuildSequenceCodes() {
         sc.code.resize(n);
         sc.rcCode.resize(n);
         sc.lastN.resize(n);
-        if (options.maskLowComplexity) lowComplexity = lowcomplexity::Mask(seq.CStr(), n);
         int lastN = -1;
         for (int j = 0; j < n; ++j) {
             char c = seq[j];
-            if (options.maskLower && c >= 'a' && c <= 'z') {
+            if (options.softMask && c >= 'a' && c <= 'z') {
                 lastN = j;
                 c = static_cast<char>(c - 'a' + 'A');
                 seq.SetAt(j, c);
             }
-            if (options.maskLowComplexity && lowComplexity[j]) lastN = j;
             sc.code[j] = base::kCode[static_cast<unsigned char>(c)];
             sc.rcCode[j] = base::kCode[static_cast<unsigned char>(
                 base::kComplement[static_cast<unsigned char>(c)])];

@@ -85,7 +85,7 @@ int SitesOnLowerCase(const std::string& fasta, const std::string& bed) {
 
 }  // namespace
 
-TEST(ModelOptionsBinary, MaskKeepsSitesOffSoftMaskedLetters) {
+TEST(ModelOptionsBinary, SoftMaskKeepsSitesOffLowerCaseLetters) {
     ScratchDir dir;
     const std::string fasta = SoftMaskedFasta();
     dir.Write("soft.fa", fasta);
@@ -94,7 +94,7 @@ TEST(ModelOptionsBinary, MaskKeepsSitesOffSoftMaskedLetters) {
         std::vector<std::string> args = {
             "-i", "soft.fa", "-s",  "-K", "1", "-w",      "12",       "-W",
             "12", "-n",      "300", "-S", "3", "--quiet", "--outdir", mask ? "masked" : "plain"};
-        if (mask) args.insert(args.end(), {"--mask", "lower"});
+        if (mask) args.push_back("--soft-mask");
         const auto r = RunTool(args, dir.path());
         ASSERT_EQ(r.status, 0) << r.out << r.err;
         const std::string bed =
@@ -108,15 +108,4 @@ TEST(ModelOptionsBinary, MaskKeepsSitesOffSoftMaskedLetters) {
         }
     }
     EXPECT_GE(unmasked, 10) << "without the mask the lower-case copies are sites too";
-}
-
-TEST(ModelOptionsBinary, MaskNamesItsWords) {
-    ScratchDir dir;
-    for (const std::string value : {"upper", "lower,", "dust,,lower", ""}) {
-        const auto r =
-            RunTool({"-i", testsupport::DataPath("crp0.fa"), "--mask", value}, dir.path());
-        EXPECT_EQ(r.status, 1) << value;
-        EXPECT_EQ(r.err, "Option --mask needs lower, dust or lower,dust, not '" + value + "'\n")
-            << value;
-    }
 }
