@@ -121,7 +121,8 @@ int RunInTurn(const INPUTPARAMETER& param, unsigned int first, const std::string
         RunSummary chainSummary;
         if (summary) chainSummary = *summary;
         const unsigned int seed = first + static_cast<unsigned int>(c);
-        const ChainOutcome outcome = RunChain(param, outFile, c, seed, summary ? &chainSummary : nullptr);
+        const ChainOutcome outcome =
+            RunChain(param, outFile, c, seed, summary ? &chainSummary : nullptr);
         PrintChainLine(c, seed, outcome.bestLogPost);
         if (outcome.failedFiles) status = 1;
         if (chosen < 0 || outcome.bestLogPost > chosenScore) {
@@ -219,11 +220,13 @@ int RunSideBySide(const INPUTPARAMETER& param, unsigned int first, const std::st
                 ChainOutcome outcome;
                 if (!ChildProcesses::Succeeded(slot.waitStatus)) {
                     error = ChildProcesses::Describe(slot.waitStatus);
-                } else if (!children.TakeRecord(c, &record, &error) || !ReadOutcome(record, &outcome)) {
+                } else if (!children.TakeRecord(c, &record, &error) ||
+                           !ReadOutcome(record, &outcome)) {
                     error = "its outcome could not be read" + (error.empty() ? "" : ": " + error);
                 }
                 if (!error.empty()) {
-                    std::fprintf(stderr, "Chain %d (seed %u) failed: %s\n", c + 1, seed, error.c_str());
+                    std::fprintf(stderr, "Chain %d (seed %u) failed: %s\n", c + 1, seed,
+                                 error.c_str());
                     broken = true;
                     break;
                 }
@@ -284,6 +287,7 @@ int RunSideBySide(const INPUTPARAMETER& param, unsigned int first, const std::st
                 fail(ended);
         }
     }  // every child is reaped and the signal handlers restored here
+    stopSignal = ChildProcesses::StopSignal();  // also one that came after the last chain ended
     if (stopSignal != 0) {
         RemoveChainFiles(outFile, chains);
         std::fflush(stdout);
@@ -300,7 +304,8 @@ int RunSideBySide(const INPUTPARAMETER& param, unsigned int first, const std::st
         std::string error;
         RunSummary chosenSummary;
         if (!ReadRunSummary(in, &chosenSummary, &error)) {
-            std::fprintf(stderr, "Chain %d (seed %u) failed: its run summary could not be read: %s\n",
+            std::fprintf(stderr,
+                         "Chain %d (seed %u) failed: its run summary could not be read: %s\n",
                          chosen + 1, first + static_cast<unsigned int>(chosen), error.c_str());
             RemoveChainFiles(outFile, chains);
             return 2;
@@ -320,5 +325,6 @@ int RunChains(INPUTPARAMETER* param, int runIndex, const std::string& outFile,
         param->options.threads > 0 ? param->options.threads : ThreadPool::AvailableCores();
     const int parallel = std::min(chains, threads);
     if (parallel <= 1) return RunInTurn(*param, first, outFile, summary);
-    return RunSideBySide(*param, first, outFile, summary, parallel, std::max(1, threads / parallel));
+    return RunSideBySide(*param, first, outFile, summary, parallel,
+                         std::max(1, threads / parallel));
 }

@@ -60,7 +60,8 @@ class Decoder {
         const char* p;
         if (!Take(8, &p)) return 0;
         std::uint64_t v = 0;
-        for (int i = 0; i < 8; ++i) v |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+        for (int i = 0; i < 8; ++i)
+            v |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
         return v;
     }
     long long I64() { return static_cast<long long>(U64()); }
@@ -68,7 +69,8 @@ class Decoder {
         const char* p;
         if (!Take(4, &p)) return 0;
         std::uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+        for (int i = 0; i < 4; ++i)
+            v |= static_cast<std::uint32_t>(static_cast<unsigned char>(p[i])) << (8 * i);
         return static_cast<int>(v);
     }
     bool Bool() {

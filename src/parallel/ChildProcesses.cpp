@@ -141,7 +141,7 @@ ChildProcesses::~ChildProcesses() {
     gPidCount = 0;
 }
 
-int ChildProcesses::StopSignal() const {
+int ChildProcesses::StopSignal() {
     return gStopSignal;
 }
 
@@ -249,8 +249,10 @@ void ChildProcesses::KillAll() {
 void ChildProcesses::CopyOutput(int index, std::FILE* out, std::FILE* err) {
     Child& child = children_[index];
     std::string text, error;
-    if (child.out >= 0 && ReadAll(child.out, &text, &error)) std::fwrite(text.data(), 1, text.size(), out);
-    if (child.err >= 0 && ReadAll(child.err, &text, &error)) std::fwrite(text.data(), 1, text.size(), err);
+    if (child.out >= 0 && ReadAll(child.out, &text, &error))
+        std::fwrite(text.data(), 1, text.size(), out);
+    if (child.err >= 0 && ReadAll(child.err, &text, &error))
+        std::fwrite(text.data(), 1, text.size(), err);
     std::fflush(out);
     std::fflush(err);
     CloseFd(&child.out);
@@ -274,7 +276,8 @@ std::string ChildProcesses::Describe(int waitStatus) {
     if (WIFSIGNALED(waitStatus)) {
         const int signal = WTERMSIG(waitStatus);
         const char* name = strsignal(signal);
-        return "killed by signal " + std::to_string(signal) + (name ? std::string(" (") + name + ")" : "");
+        return "killed by signal " + std::to_string(signal) +
+               (name ? std::string(" (") + name + ")" : "");
     }
     return "wait status " + std::to_string(waitStatus);
 }

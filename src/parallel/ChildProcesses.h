@@ -43,8 +43,9 @@ class ChildProcesses {
     void KillAll();
 
     int Running() const { return running_; }
-    // SIGINT or SIGTERM when one was received while the object lived, else 0.
-    int StopSignal() const;
+    // SIGINT or SIGTERM when one was received while the latest object lived
+    // (also after it is gone), else 0.
+    static int StopSignal();
 
     // Writes what child `index` (ended) printed on standard output to out
     // and on standard error to err, then closes both files.

@@ -117,7 +117,8 @@ std::vector<std::string> RunShows(const std::vector<std::string>& options, int t
 }  // namespace
 
 // Side by side (--threads 3: three chains at once, --threads 2: two, then the
-// third) every output equals that of the chains run one after another.
+// third, --threads 6: three at once with two threads each) every output
+// equals that of the chains run one after another.
 TEST(Chains, SideBySideShowWhatChainsInTurnShow) {
     const std::string crp0 = testsupport::DataPath("crp0.fa");
     const std::vector<std::vector<std::string>> cases = {
@@ -130,7 +131,7 @@ TEST(Chains, SideBySideShowWhatChainsInTurnShow) {
         const std::vector<std::string> inTurn = RunShows(options, 1);
         ASSERT_EQ(inTurn[0], "0") << inTurn[2];
         EXPECT_NE(inTurn[2].find("Chain 3: seed"), std::string::npos) << inTurn[2];
-        for (int threads : {3, 2}) {
+        for (int threads : {3, 2, 6}) {
             const std::vector<std::string> sideBySide = RunShows(options, threads);
             ASSERT_EQ(sideBySide.size(), inTurn.size());
             for (std::size_t i = 0; i < inTurn.size(); ++i)

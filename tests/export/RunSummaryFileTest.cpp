@@ -125,7 +125,8 @@ TEST(RunSummaryFile, AFilledRecordRoundTripsExactly) {
         EXPECT_EQ(y.consensus, x.consensus);
         ASSERT_EQ(y.frequencies.size(), x.frequencies.size());
         for (std::size_t j = 0; j < x.frequencies.size(); ++j)
-            for (int c = 0; c < 4; ++c) EXPECT_EQ(Bits(y.frequencies[j][c]), Bits(x.frequencies[j][c]));
+            for (int c = 0; c < 4; ++c)
+                EXPECT_EQ(Bits(y.frequencies[j][c]), Bits(x.frequencies[j][c]));
         ASSERT_EQ(y.sites.size(), x.sites.size());
         for (std::size_t i = 0; i < x.sites.size(); ++i) {
             EXPECT_EQ(y.sites[i].seq, x.sites[i].seq);
