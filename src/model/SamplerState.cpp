@@ -38,6 +38,8 @@ void CGibbsDP::Initialize() {
     shape.seqCount = seqCount;
     shape.motifCount = motifCount;
     shape.threads = options.threads > 0 ? options.threads : ThreadPool::AvailableCores();
+    shape.bothStrands = bothStrands != 0;
+    shape.localBackground = options.localBgWindow > 0;
     for (int s = 0; s < seqCount; ++s) {
         shape.maxLength = std::max<long long>(shape.maxLength, seqs[s].GetLength());
     }

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kChunkRows = 2048;  // likelihood rows made at a time
+using sweep::kChunkRows;
 
 double ThreadSeconds() {
     timespec now;
@@ -28,7 +28,7 @@ void SequenceSweep::ForEach(int count, const std::function<void(int, int)>& fn) 
 }
 
 SequenceSweep::SequenceSweep(int threads, CGibbsDP& g, long long blockLetters,
-                             long long blockCandidates)
+                             long long blockCandidates, long long strandCacheBytes)
     : pool_(std::max(threads, 1)), blockLetters_(blockLetters), blockCandidates_(blockCandidates) {
     const int S = g.seqCount;
     const int stride = 2 * g.motifCount + 1;
@@ -45,6 +45,18 @@ SequenceSweep::SequenceSweep(int threads, CGibbsDP& g, long long blockLetters,
     for (ThreadWork& work : work_) work.rows.resize(static_cast<std::size_t>(kChunkRows) * stride);
     logPi_.resize(g.motifCount + 1);
     seqLogLik_.resize(S);
+    long long total = 0;
+    for (int s = 0; s < S; ++s) total += lengths[s];
+    const long long cacheBytes = total * g.motifCount * static_cast<long long>(sizeof(double));
+    if (g.bothStrands && g.motifCount > 0 && total > 0 && cacheBytes <= strandCacheBytes) {
+        strandOffset_.resize(S);
+        long long at = 0;
+        for (int s = 0; s < S; ++s) {
+            strandOffset_[s] = at;
+            at += lengths[s];
+        }
+        strandSums_.assign(static_cast<std::size_t>(total) * g.motifCount, 0.0);
+    }
 }
 
 void SequenceSweep::SetParameters(const CGibbsDP& g, double x, const double* mixWeights,
@@ -58,7 +70,8 @@ void SequenceSweep::SetParameters(const CGibbsDP& g, double x, const double* mix
 // Forward: the module forward recursion over sequence s (n > 0 letters), as
 // ModuleForward computes it: G the in-module prefix values, the forward
 // values in work.forward. Returns the last forward value.
-double SequenceSweep::Forward(const CGibbsDP& g, int s, ThreadWork& work, double* G) {
+double SequenceSweep::Forward(const CGibbsDP& g, int s, ThreadWork& work, double* G,
+                              double* strandSums) {
     const int K = g.motifCount;
     const int stride = 2 * K + 1;
     const int n = g.seqs[s].GetLength();
@@ -77,7 +90,9 @@ double SequenceSweep::Forward(const CGibbsDP& g, int s, ThreadWork& work, double
             if (i == 0) {
                 G[0] = row[2 * K] + logPi[K];
             } else {
-                G[i] = mixture::Step(G, i, row, K, g.widths, logPi, g.bothStrands, nullptr);
+                G[i] = mixture::Step(
+                    G, i, row, K, g.widths, logPi, g.bothStrands,
+                    strandSums ? strandSums + static_cast<long long>(i) * K : nullptr);
             }
             if (i <= a - 2) {
                 F[i] = i == 0 ? bg[i] : F[i - 1] + bg[i];  // no module can end yet
@@ -113,7 +128,10 @@ void SequenceSweep::SampleModules(CGibbsDP& g, int* lengthMove) {
             const int n = g.seqs[s].GetLength();
             if (n == 0) return;
             double* G = prefix_.data() + offset_[item];
-            Forward(g, s, work_[thread], G);
+            double* strandSums = strandSums_.empty()
+                                     ? nullptr
+                                     : strandSums_.data() + strandOffset_[s] * g.motifCount;
+            Forward(g, s, work_[thread], G, strandSums);
             g.ModuleOdds(n, logX_, G, work_[thread].forward.data(), odds_.data() + offset_[item]);
         });
         for (int s = s0; s < s1; ++s) {
@@ -145,6 +163,10 @@ void SequenceSweep::WindowCandidates(const CGibbsDP& g, int s, int b, int n, Thr
     const double logPiBg = logPi[K];
     if (static_cast<int>(work.siteForward.size()) < n) work.siteForward.resize(n);
     double* H = work.siteForward.data();
+    // the strands' LogSums module sampling kept, from the window's first letter
+    const double* kept = strandSums_.empty() ? nullptr
+                                             : strandSums_.data() + (strandOffset_[s] + b) *
+                                                                        static_cast<long long>(K);
     for (int t0 = 0; t0 < n; t0 += kChunkRows) {
         const int t1 = std::min(n, t0 + kChunkRows);
         g.FillMotifRows(s, b + t0, b + t1, logTheta_.data(), thetaOffset_.data(), work.rows.data());
@@ -159,7 +181,10 @@ void SequenceSweep::WindowCandidates(const CGibbsDP& g, int s, int b, int n, Thr
                     const int w = g.widths[k];
                     if (t + 1 < w) continue;
                     double site;
-                    if (g.bothStrands) {
+                    if (kept) {
+                        site =
+                            kept[static_cast<long long>(t) * K + k] + logPi[k] + mixture::kLogHalf;
+                    } else if (g.bothStrands) {
                         site = LogSum(row[2 * k], row[2 * k + 1]) + logPi[k] + mixture::kLogHalf;
                     } else {
                         site = row[2 * k] + logPi[k];
@@ -227,7 +252,7 @@ double SequenceSweep::LogLikelihood(const CGibbsDP& g) {
         }
         ThreadWork& work = work_[thread];
         if (static_cast<int>(work.prefix.size()) < n) work.prefix.resize(n);
-        seqLogLik_[s] = Forward(g, s, work, work.prefix.data());
+        seqLogLik_[s] = Forward(g, s, work, work.prefix.data(), nullptr);
     });
     double ll = 0.0;
     for (int s = 0; s < S; ++s) ll += seqLogLik_[s];

@@ -17,14 +17,29 @@
 
 class CGibbsDP;
 
+// The sweep's sizes, which the memory estimate of a run also uses.
+namespace sweep {
+constexpr int kChunkRows = 2048;                   // likelihood rows made at a time
+constexpr long long kBlockLetters = 1LL << 18;     // letters of one block of module sampling
+constexpr long long kBlockCandidates = 1LL << 19;  // candidate values of one block of site sampling
+constexpr long long kStrandCacheBytes = 32LL << 20;  // kept strands' LogSums, at most
+}  // namespace sweep
+
 class SequenceSweep {
   public:
     // threads >= 1; the background slots of every row (CalLogBgPrRows) are
     // taken once here, for the whole run. A block of module sampling holds at
     // most blockLetters sequence letters, one of site sampling at most
     // blockCandidates candidate values, unless one sequence alone needs more.
-    SequenceSweep(int threads, CGibbsDP& g, long long blockLetters = 1LL << 18,
-                  long long blockCandidates = 1LL << 19);
+    // With both strands, the strands' LogSums that module sampling makes are
+    // kept for site sampling when they take at most strandCacheBytes for the
+    // whole input (else site sampling makes them again).
+    SequenceSweep(int threads, CGibbsDP& g, long long blockLetters = sweep::kBlockLetters,
+                  long long blockCandidates = sweep::kBlockCandidates,
+                  long long strandCacheBytes = sweep::kStrandCacheBytes);
+
+    // Whether the strands' LogSums are kept from module to site sampling.
+    bool KeepsStrandSums() const { return !strandSums_.empty(); }
 
     int Threads() const { return pool_.Size(); }
 
@@ -58,7 +73,8 @@ class SequenceSweep {
         std::vector<double> siteForward;
     };
 
-    double Forward(const CGibbsDP& g, int s, ThreadWork& work, double* G);
+    // strandSums: where to keep the strands' LogSums of sequence s (n x K), or nullptr.
+    double Forward(const CGibbsDP& g, int s, ThreadWork& work, double* G, double* strandSums);
     void WindowCandidates(const CGibbsDP& g, int s, int b, int n, ThreadWork& work,
                           double* cumulative);
     // pool_.ForEach, timed.
@@ -81,5 +97,9 @@ class SequenceSweep {
     std::vector<double> cumulative_;
     std::vector<long long> offset_;
     std::vector<double> seqLogLik_;
+    // The strands' LogSums of every position (K per position), sequence s's
+    // from strandOffset_[s] x K; empty when they are not kept.
+    std::vector<double> strandSums_;
+    std::vector<long long> strandOffset_;
     double phaseSeconds_ = 0.0;
 };
