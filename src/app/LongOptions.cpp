@@ -173,8 +173,8 @@ const std::vector<LongOption>& LongOptionTable() {
         {"quiet", nullptr, "No progress bar on standard error (shown only on a terminal)",
          SetQuiet},
         {"chains", "N",
-         "Run N independent chains (seeds S, S+1, ...) and keep the one with the highest best log "
-         "posterior",
+         "Run N independent chains (seeds S, S+1, ...), side by side when threads allow, and keep "
+         "the one with the highest best log posterior",
          SetChains},
         {"local-bg", "W",
          "Background from the local composition: each letter's probability from the letters "
