@@ -66,9 +66,8 @@ long long EstimateRunBytes(const RunShape& shape) {
                         static_cast<long double>(shape.threads) *
                             (kChunkRows * (2 * K + 1) * 8.0L + 2.0L * 8 * shape.maxLength) +
                         2.0L * 8 * std::max(kBlockLetters, shape.maxLength) + kProgramBytes;
-    const long double strandSums = static_cast<long double>(shape.totalLength) * K * 8;
-    const long double kept =
-        shape.bothStrands && strandSums <= sweep::kStrandCacheBytes ? strandSums : 0;
+    const long double kept = SequenceSweep::KeptRowBytes(
+        shape.totalLength, static_cast<int>(std::min(K, 1LL << 20)), shape.bothStrands);
     const long double local = shape.localBackground ? shape.totalLength * 8.0L : 0;
     bytes += kept + local;
     return bytes >= static_cast<long double>(kHugeLimit) ? kHugeLimit

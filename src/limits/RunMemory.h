@@ -18,11 +18,12 @@ struct RunShape {
 };
 
 // Bytes a run of this shape holds at its peak: the sequences and their codes,
-// the background rows, the tallies, the table of logs of the posterior
-// score, the strands' likelihood sums when they are kept, the local
-// background, the per-motif site-list heads, the per-thread work arrays and
-// the sweep's blocks, plus a fixed allowance for the program. Site lists of the samples are small next to these and are not
-// counted. Measured peaks lie 15 to 25 % below the estimate.
+// the background rows, the tallies, the table of logs of the posterior score,
+// the likelihood rows kept from module to site sampling (small inputs only),
+// the local background, the per-motif site-list heads, the per-thread work
+// arrays and the sweep's blocks, plus a fixed allowance for the program. Site
+// lists of the samples are small next to these and are not counted. Measured
+// peaks lie 15 to 25 % below the estimate.
 long long EstimateRunBytes(const RunShape& shape);
 
 // The memory the process may use and where that figure comes from.

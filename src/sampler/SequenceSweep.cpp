@@ -27,8 +27,15 @@ void SequenceSweep::ForEach(int count, const std::function<void(int, int)>& fn) 
     phaseSeconds_ += ThreadSeconds() - start;
 }
 
+long long SequenceSweep::KeptRowBytes(long long letters, int motifCount, bool bothStrands,
+                                      long long limit) {
+    const long long perLetter = (2LL * motifCount + 1 + (bothStrands ? motifCount : 0)) * 8;
+    if (letters <= 0 || letters > limit / perLetter) return 0;
+    return letters * perLetter;
+}
+
 SequenceSweep::SequenceSweep(int threads, CGibbsDP& g, long long blockLetters,
-                             long long blockCandidates, long long strandCacheBytes)
+                             long long blockCandidates, long long keptRowBytes)
     : pool_(std::max(threads, 1)), blockLetters_(blockLetters), blockCandidates_(blockCandidates) {
     const int S = g.seqCount;
     const int stride = 2 * g.motifCount + 1;
@@ -47,15 +54,16 @@ SequenceSweep::SequenceSweep(int threads, CGibbsDP& g, long long blockLetters,
     seqLogLik_.resize(S);
     long long total = 0;
     for (int s = 0; s < S; ++s) total += lengths[s];
-    const long long cacheBytes = total * g.motifCount * static_cast<long long>(sizeof(double));
-    if (g.bothStrands && g.motifCount > 0 && total > 0 && cacheBytes <= strandCacheBytes) {
-        strandOffset_.resize(S);
+    if (KeptRowBytes(total, g.motifCount, g.bothStrands, keptRowBytes) > 0) {
+        keptOffset_.resize(S);
         long long at = 0;
         for (int s = 0; s < S; ++s) {
-            strandOffset_[s] = at;
+            keptOffset_[s] = at;
             at += lengths[s];
         }
-        strandSums_.assign(static_cast<std::size_t>(total) * g.motifCount, 0.0);
+        keptRows_.assign(static_cast<std::size_t>(total) * stride, 0.0);
+        if (g.bothStrands)
+            keptStrandSums_.assign(static_cast<std::size_t>(total) * g.motifCount, 0.0);
     }
 }
 
@@ -70,8 +78,7 @@ void SequenceSweep::SetParameters(const CGibbsDP& g, double x, const double* mix
 // Forward: the module forward recursion over sequence s (n > 0 letters), as
 // ModuleForward computes it: G the in-module prefix values, the forward
 // values in work.forward. Returns the last forward value.
-double SequenceSweep::Forward(const CGibbsDP& g, int s, ThreadWork& work, double* G,
-                              double* strandSums) {
+double SequenceSweep::Forward(const CGibbsDP& g, int s, ThreadWork& work, double* G, bool keep) {
     const int K = g.motifCount;
     const int stride = 2 * K + 1;
     const int n = g.seqs[s].GetLength();
@@ -81,11 +88,15 @@ double SequenceSweep::Forward(const CGibbsDP& g, int s, ThreadWork& work, double
     if (static_cast<int>(work.forward.size()) < n)
         work.forward.resize(n);  // grown per thread, as needed
     double* F = work.forward.data();
+    double* keptRows = keep ? keptRows_.data() + keptOffset_[s] * stride : nullptr;
+    double* strandSums =
+        keep && g.bothStrands ? keptStrandSums_.data() + keptOffset_[s] * K : nullptr;
     for (int j0 = 0; j0 < n; j0 += kChunkRows) {
         const int j1 = std::min(n, j0 + kChunkRows);
-        g.FillMotifRows(s, j0, j1, logTheta_.data(), thetaOffset_.data(), work.rows.data());
+        double* rows = keep ? keptRows + static_cast<long long>(j0) * stride : work.rows.data();
+        g.FillMotifRows(s, j0, j1, logTheta_.data(), thetaOffset_.data(), rows);
         for (int i = j0; i < j1; ++i) {
-            double* row = work.rows.data() + static_cast<long long>(i - j0) * stride;
+            double* row = rows + static_cast<long long>(i - j0) * stride;
             row[2 * K] = bg[i];
             if (i == 0) {
                 G[0] = row[2 * K] + logPi[K];
@@ -128,10 +139,7 @@ void SequenceSweep::SampleModules(CGibbsDP& g, int* lengthMove) {
             const int n = g.seqs[s].GetLength();
             if (n == 0) return;
             double* G = prefix_.data() + offset_[item];
-            double* strandSums = strandSums_.empty()
-                                     ? nullptr
-                                     : strandSums_.data() + strandOffset_[s] * g.motifCount;
-            Forward(g, s, work_[thread], G, strandSums);
+            Forward(g, s, work_[thread], G, KeepsRows());
             g.ModuleOdds(n, logX_, G, work_[thread].forward.data(), odds_.data() + offset_[item]);
         });
         for (int s = s0; s < s1; ++s) {
@@ -163,15 +171,22 @@ void SequenceSweep::WindowCandidates(const CGibbsDP& g, int s, int b, int n, Thr
     const double logPiBg = logPi[K];
     if (static_cast<int>(work.siteForward.size()) < n) work.siteForward.resize(n);
     double* H = work.siteForward.data();
-    // the strands' LogSums module sampling kept, from the window's first letter
-    const double* kept = strandSums_.empty() ? nullptr
-                                             : strandSums_.data() + (strandOffset_[s] + b) *
-                                                                        static_cast<long long>(K);
+    // the rows and strands' LogSums module sampling kept, from the window's first letter
+    const double* keptRows =
+        KeepsRows() ? keptRows_.data() + (keptOffset_[s] + b) * stride : nullptr;
+    const double* kept =
+        KeepsRows() && g.bothStrands ? keptStrandSums_.data() + (keptOffset_[s] + b) * K : nullptr;
     for (int t0 = 0; t0 < n; t0 += kChunkRows) {
         const int t1 = std::min(n, t0 + kChunkRows);
-        g.FillMotifRows(s, b + t0, b + t1, logTheta_.data(), thetaOffset_.data(), work.rows.data());
+        const double* rows = work.rows.data();
+        if (keptRows) {
+            rows = keptRows + static_cast<long long>(t0) * stride;
+        } else {
+            g.FillMotifRows(s, b + t0, b + t1, logTheta_.data(), thetaOffset_.data(),
+                            work.rows.data());
+        }
         for (int t = t0; t < t1; ++t) {
-            const double* row = work.rows.data() + static_cast<long long>(t - t0) * stride;
+            const double* row = rows + static_cast<long long>(t - t0) * stride;
             if (t == 0) {
                 H[0] = bg[b];
             } else {
@@ -252,7 +267,7 @@ double SequenceSweep::LogLikelihood(const CGibbsDP& g) {
         }
         ThreadWork& work = work_[thread];
         if (static_cast<int>(work.prefix.size()) < n) work.prefix.resize(n);
-        seqLogLik_[s] = Forward(g, s, work, work.prefix.data(), nullptr);
+        seqLogLik_[s] = Forward(g, s, work, work.prefix.data(), false);
     });
     double ll = 0.0;
     for (int s = 0; s < S; ++s) ll += seqLogLik_[s];

@@ -22,7 +22,7 @@ namespace sweep {
 constexpr int kChunkRows = 2048;                   // likelihood rows made at a time
 constexpr long long kBlockLetters = 1LL << 18;     // letters of one block of module sampling
 constexpr long long kBlockCandidates = 1LL << 19;  // candidate values of one block of site sampling
-constexpr long long kStrandCacheBytes = 32LL << 20;  // kept strands' LogSums, at most
+constexpr long long kKeptRowBytes = 32LL << 20;  // rows kept from module to site sampling, at most
 }  // namespace sweep
 
 class SequenceSweep {
@@ -31,15 +31,19 @@ class SequenceSweep {
     // taken once here, for the whole run. A block of module sampling holds at
     // most blockLetters sequence letters, one of site sampling at most
     // blockCandidates candidate values, unless one sequence alone needs more.
-    // With both strands, the strands' LogSums that module sampling makes are
-    // kept for site sampling when they take at most strandCacheBytes for the
-    // whole input (else site sampling makes them again).
+    // The likelihood rows module sampling makes (and with both strands the
+    // strands' LogSums) are kept for site sampling when they take at most
+    // keptRowBytes for the whole input; else site sampling makes them again.
     SequenceSweep(int threads, CGibbsDP& g, long long blockLetters = sweep::kBlockLetters,
                   long long blockCandidates = sweep::kBlockCandidates,
-                  long long strandCacheBytes = sweep::kStrandCacheBytes);
+                  long long keptRowBytes = sweep::kKeptRowBytes);
 
-    // Whether the strands' LogSums are kept from module to site sampling.
-    bool KeepsStrandSums() const { return !strandSums_.empty(); }
+    // Whether the rows are kept from module to site sampling.
+    bool KeepsRows() const { return !keptRows_.empty(); }
+
+    // Bytes the kept rows of an input of `letters` letters take (0 when more than limit).
+    static long long KeptRowBytes(long long letters, int motifCount, bool bothStrands,
+                                  long long limit = sweep::kKeptRowBytes);
 
     int Threads() const { return pool_.Size(); }
 
@@ -73,8 +77,9 @@ class SequenceSweep {
         std::vector<double> siteForward;
     };
 
-    // strandSums: where to keep the strands' LogSums of sequence s (n x K), or nullptr.
-    double Forward(const CGibbsDP& g, int s, ThreadWork& work, double* G, double* strandSums);
+    // keep: whether to make the rows (and strands' LogSums) of sequence s in
+    // the kept arrays instead of the thread's chunk.
+    double Forward(const CGibbsDP& g, int s, ThreadWork& work, double* G, bool keep);
     void WindowCandidates(const CGibbsDP& g, int s, int b, int n, ThreadWork& work,
                           double* cumulative);
     // pool_.ForEach, timed.
@@ -97,9 +102,11 @@ class SequenceSweep {
     std::vector<double> cumulative_;
     std::vector<long long> offset_;
     std::vector<double> seqLogLik_;
-    // The strands' LogSums of every position (K per position), sequence s's
-    // from strandOffset_[s] x K; empty when they are not kept.
-    std::vector<double> strandSums_;
-    std::vector<long long> strandOffset_;
+    // Kept from module to site sampling: the likelihood rows of every
+    // position (2K + 1 values) and with both strands the strands' LogSums (K
+    // values), sequence s's from position keptOffset_[s]; empty when not kept.
+    std::vector<double> keptRows_;
+    std::vector<double> keptStrandSums_;
+    std::vector<long long> keptOffset_;
     double phaseSeconds_ = 0.0;
 };
