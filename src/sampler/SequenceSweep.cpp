@@ -27,6 +27,18 @@ void SequenceSweep::ForEach(int count, const std::function<void(int, int)>& fn) 
     phaseSeconds_ += ThreadSeconds() - start;
 }
 
+void SequenceSweep::ForEachInOrder(int count, const std::function<void(int, int)>& fn,
+                                   const std::function<void(int)>& then) {
+    const double start = ThreadSeconds();
+    double inOrder = 0.0;
+    pool_.ForEachInOrder(count, fn, [&](int item) {
+        const double from = ThreadSeconds();
+        then(item);
+        inOrder += ThreadSeconds() - from;
+    });
+    phaseSeconds_ += ThreadSeconds() - start - inOrder;
+}
+
 long long SequenceSweep::KeptRowBytes(long long letters, int motifCount, bool bothStrands,
                                       long long limit) {
     const long long perLetter = (2LL * motifCount + 1 + (bothStrands ? motifCount : 0)) * 8;
@@ -134,25 +146,31 @@ void SequenceSweep::SampleModules(CGibbsDP& g, int* lengthMove) {
             odds_.resize(total);
             prefix_.resize(total);
         }
-        ForEach(s1 - s0, [&](int item, int thread) {
-            const int s = s0 + item;
-            const int n = g.seqs[s].GetLength();
-            if (n == 0) return;
-            double* G = prefix_.data() + offset_[item];
-            Forward(g, s, work_[thread], G, KeepsRows());
-            g.ModuleOdds(n, logX_, G, work_[thread].forward.data(), odds_.data() + offset_[item]);
-        });
-        for (int s = s0; s < s1; ++s) {
-            const int n = g.seqs[s].GetLength();
-            g.ExcludeCurSeq(s);
-            if (n == 0) {  // an empty sequence gets no module
-                g.modules[s].logRatio = 0.0;
-                g.modules[s].moveLogRatio = 0.0;
-                continue;
-            }
-            const long long at = offset_[s - s0];
-            g.DrawModules(s, n, odds_.data() + at, prefix_.data() + at, lengthMove);
-        }
+        // The draws of sequence s change only its own modules and sites,
+        // which the recursions of the other sequences never read.
+        ForEachInOrder(
+            s1 - s0,
+            [&](int item, int thread) {
+                const int s = s0 + item;
+                const int n = g.seqs[s].GetLength();
+                if (n == 0) return;
+                double* G = prefix_.data() + offset_[item];
+                Forward(g, s, work_[thread], G, KeepsRows());
+                g.ModuleOdds(n, logX_, G, work_[thread].forward.data(),
+                             odds_.data() + offset_[item]);
+            },
+            [&](int item) {
+                const int s = s0 + item;
+                const int n = g.seqs[s].GetLength();
+                g.ExcludeCurSeq(s);
+                if (n == 0) {  // an empty sequence gets no module
+                    g.modules[s].logRatio = 0.0;
+                    g.modules[s].moveLogRatio = 0.0;
+                    return;
+                }
+                const long long at = offset_[item];
+                g.DrawModules(s, n, odds_.data() + at, prefix_.data() + at, lengthMove);
+            });
         s0 = s1;
     }
 }
@@ -234,25 +252,30 @@ void SequenceSweep::SampleSites(CGibbsDP& g) {
             ++s1;
         }
         if (static_cast<long long>(cumulative_.size()) < total) cumulative_.resize(total);
-        ForEach(s1 - s0, [&](int item, int thread) {
-            const int s = s0 + item;
-            const int m = std::min(g.moduleLength, g.seqs[s].GetLength());
-            const MODULEINFO& mod = g.modules[s];
-            for (int j = 0; j < mod.moduleNum; ++j) {
-                WindowCandidates(g, s, mod.moduleStarts[j], m, work_[thread],
-                                 cumulative_.data() + offset_[item] +
-                                     static_cast<long long>(j) * m * candidates);
-            }
-        });
-        for (int s = s0; s < s1; ++s) {
-            const int m = std::min(g.moduleLength, g.seqs[s].GetLength());
-            const MODULEINFO& mod = g.modules[s];
-            for (int j = 0; j < mod.moduleNum; ++j) {
-                g.DrawSites(s, mod.moduleStarts[j], m,
-                            cumulative_.data() + offset_[s - s0] +
-                                static_cast<long long>(j) * m * candidates);
-            }
-        }
+        // The draws of sequence s add sites to its own lists only, which the
+        // window recursions never read.
+        ForEachInOrder(
+            s1 - s0,
+            [&](int item, int thread) {
+                const int s = s0 + item;
+                const int m = std::min(g.moduleLength, g.seqs[s].GetLength());
+                const MODULEINFO& mod = g.modules[s];
+                for (int j = 0; j < mod.moduleNum; ++j) {
+                    WindowCandidates(g, s, mod.moduleStarts[j], m, work_[thread],
+                                     cumulative_.data() + offset_[item] +
+                                         static_cast<long long>(j) * m * candidates);
+                }
+            },
+            [&](int item) {
+                const int s = s0 + item;
+                const int m = std::min(g.moduleLength, g.seqs[s].GetLength());
+                const MODULEINFO& mod = g.modules[s];
+                for (int j = 0; j < mod.moduleNum; ++j) {
+                    g.DrawSites(s, mod.moduleStarts[j], m,
+                                cumulative_.data() + offset_[item] +
+                                    static_cast<long long>(j) * m * candidates);
+                }
+            });
         s0 = s1;
     }
 }

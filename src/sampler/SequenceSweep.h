@@ -3,8 +3,10 @@
 // candidate module end; after the module-length move, the forward pass and
 // the candidate probabilities of every module window) runs on a fixed pool of
 // threads, one sequence per item, each thread with its own work arrays and
-// each item writing only its own slice. The serial phase then draws, in the
-// sequences' order on the calling thread, exactly as the one-thread steps do.
+// each item writing only its own slice. The serial phase draws, in the
+// sequences' order on the calling thread, exactly as the one-thread steps do;
+// it takes each sequence as soon as its deterministic work is done, so the
+// draws overlap the work on the later sequences.
 // Sequences are taken in blocks of bounded size, so the stored odds and
 // candidate probabilities stay small whatever the input; the likelihood rows
 // are made a chunk at a time and never kept for a whole sequence.
@@ -82,8 +84,10 @@ class SequenceSweep {
     double Forward(const CGibbsDP& g, int s, ThreadWork& work, double* G, bool keep);
     void WindowCandidates(const CGibbsDP& g, int s, int b, int n, ThreadWork& work,
                           double* cumulative);
-    // pool_.ForEach, timed.
+    // pool_.ForEach and pool_.ForEachInOrder, timed (without the in-order part).
     void ForEach(int count, const std::function<void(int item, int thread)>& fn);
+    void ForEachInOrder(int count, const std::function<void(int item, int thread)>& fn,
+                        const std::function<void(int item)>& then);
 
     ThreadPool pool_;
     long long blockLetters_;
