@@ -6,13 +6,21 @@
 struct INPUTPARAMETER;
 struct RunSummary;
 
-// Run runIndex as param->options.chains complete runs one after another, seeded
-// first, first + 1, ... where first = the run's base seed + runIndex x chains.
-// Each writes one line on standard error with its seed and best log
-// posterior; the results files of the chain with the highest best log
-// posterior (the first of equals) are appended to outFile and its module
-// probability file, byte for byte what a single run with that seed writes;
-// with a summary given, it receives that chain's run summary (its version and
-// run fields kept). Returns 0, or 1 when a results file could not be written.
+// Run runIndex as param->options.chains complete runs seeded first, first + 1,
+// ... where first = the run's base seed + runIndex x chains. With P = the
+// smaller of the chains and the threads (--threads, or the processors
+// available) above 1, P chains run at a time, each in a child process
+// sweeping with threads / P threads (at least 1); otherwise they run one after
+// another in this process. Either way standard output and standard error
+// carry, in chain order, what each chain prints and one line with its seed
+// and best log posterior; the results files of the chain with the highest
+// best log posterior (the first of equals) are appended to outFile and its
+// module probability file, byte for byte what a single run with that seed
+// writes; with a summary given, it receives that chain's run summary (its
+// version and run fields kept). Returns 0, 1 when a results file could not be
+// written, or 2 when a chain's process failed (it ended with an error, crashed
+// or was killed; one line on standard error names the chain and its exit
+// status): then nothing is appended. SIGINT or SIGTERM while chains run
+// side by side kill them and then end this process by the same signal.
 int RunChains(INPUTPARAMETER* param, int runIndex, const std::string& outFile,
               RunSummary* summary);

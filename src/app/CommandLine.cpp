@@ -318,6 +318,7 @@ int RunModSampling(INPUTPARAMETER* param, int runIndex, CheckpointControl* contr
     int status;
     if (param->options.chains > 1) {
         status = RunChains(param, runIndex, outFile, wanted);
+        if (status > 1) return status;  // a chain failed: no results
     } else {
         CGibbsDP sampler;
         ConfigureSampler(sampler, param);
@@ -411,7 +412,9 @@ int RunTessalune(int argc, char** argv) {
     if (param.options.checkpoint.empty()) {
         int status = 0;
         for (int r = 0; r < param.runCount; ++r) {
-            if (RunModSampling(&param, r) != 0) status = 1;
+            const int result = RunModSampling(&param, r);
+            if (result > 1) return 1;  // a failed chain ends the process
+            if (result != 0) status = 1;
         }
         return status;
     }

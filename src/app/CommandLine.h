@@ -64,8 +64,8 @@ unsigned int BaseSeed(const INPUTPARAMETER* param);
 // a local-composition background of half-width 50 (unless --local-bg or -b is
 // given), since the word start measured worse there.
 void ApplyAccuratePreset(INPUTPARAMETER* param);
-// One complete run (0-based run number runIndex). Returns 0, or 1 when a
-// results file could not be written.
+// One complete run (0-based run number runIndex). Returns 0, 1 when a
+// results file could not be written, or 2 when one of its chains failed.
 // With a control, the run keeps checkpoints (continuing the state resume
 // when given one); a run it stopped returns 128 + the signal, or 1.
 int RunModSampling(INPUTPARAMETER* param, int runIndex, CheckpointControl* control = nullptr,

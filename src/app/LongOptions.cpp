@@ -124,8 +124,8 @@ bool SetCheckpointEvery(RunOptions& options, const std::string& value, std::stri
     const double minutes = std::strtod(value.c_str(), &end);
     if (value.empty() || *end != '\0' || errno != 0 || !(minutes > 0.0) || minutes > 1e6 ||
         !std::isdigit(static_cast<unsigned char>(value[0]))) {
-        *error = "Option --checkpoint-every needs a number of minutes above 0, not \"" + value +
-                 "\"";
+        *error =
+            "Option --checkpoint-every needs a number of minutes above 0, not \"" + value + "\"";
         return false;
     }
     options.checkpointMinutes = minutes;
@@ -160,6 +160,11 @@ bool SetQuiet(RunOptions& options, const std::string&, std::string*) {
     return true;
 }
 
+bool SetSoftMask(RunOptions& options, const std::string&, std::string*) {
+    options.softMask = true;
+    return true;
+}
+
 }  // namespace
 
 const std::vector<LongOption>& LongOptionTable() {
@@ -179,8 +184,8 @@ const std::vector<LongOption>& LongOptionTable() {
         {"quiet", nullptr, "No progress bar on standard error (shown only on a terminal)",
          SetQuiet},
         {"chains", "N",
-         "Run N independent chains (seeds S, S+1, ...) and keep the one with the highest best log "
-         "posterior",
+         "Run N independent chains (seeds S, S+1, ...), side by side when threads allow, and keep "
+         "the one with the highest best log posterior",
          SetChains},
         {"local-bg", "W",
          "Background from the local composition: each letter's probability from the letters "
@@ -201,6 +206,10 @@ const std::vector<LongOption>& LongOptionTable() {
          "Preset for fewer false sites: with modules --word-start --site-cost 0.5 "
          "--mask-repeats, with -s --local-bg 50",
          SetAccurate},
+        {"soft-mask", nullptr,
+         "No motif sites on lower-case letters (soft-masked repeats of a genome); they stay in "
+         "the sequences, explained by the background",
+         SetSoftMask},
         {"max-memory", "SIZE",
          "Stop before the first iteration when the run would need more than SIZE bytes "
          "(K, M, G, T)",

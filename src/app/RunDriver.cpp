@@ -26,8 +26,16 @@ namespace {
 // The enriched-word start of a run: the matrices that replace those of the
 // first iteration, one line per motif on standard error.
 std::vector<std::vector<double>> WordStartMatrices(const CGibbsDP& sampler) {
+    // Letters no site may cover (N, and soft-masked ones with --soft-mask)
+    // are given as N, so no counted word holds one.
     std::vector<std::string> sequences(sampler.seqCount);
-    for (int s = 0; s < sampler.seqCount; ++s) sequences[s] = sampler.seqs[s].CStr();
+    for (int s = 0; s < sampler.seqCount; ++s) {
+        sequences[s] = sampler.seqs[s].CStr();
+        const std::vector<int>& lastN = sampler.seqCodes[s].lastN;
+        for (std::size_t j = 0; j < sequences[s].size() && j < lastN.size(); ++j) {
+            if (lastN[j] == static_cast<int>(j)) sequences[s][j] = 'N';
+        }
+    }
     start::WordStartSettings settings;
     settings.motifCount = sampler.motifCount;
     settings.width = std::min(sampler.minWidth, sampler.maxWidth);

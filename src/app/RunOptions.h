@@ -24,4 +24,5 @@ struct RunOptions {
     bool maskRepeats = false;  // --mask-repeats: no site across words a sequence repeats
     bool accurate = false;  // --accurate: the preset of the measured best settings
     long long maxMemory = 0;   // --max-memory: bytes a run may use (0 = what the system allows)
+    bool softMask = false;     // --soft-mask: no sites on lower-case (soft-masked) letters
 };

@@ -35,6 +35,21 @@ double LogGammaSum(int n) {
     return s;
 }
 
+// The same sum from a table of the logs, ln k at [k], grown as larger
+// arguments come: a new large argument then costs n additions instead of n
+// logs (arguments up to the input's length come once per iteration or so).
+double LogGammaSumFromTable(int n) {
+    static std::vector<double> logs;
+    if (static_cast<int>(logs.size()) < n) {
+        const int from = static_cast<int>(logs.size());
+        logs.resize(n);
+        for (int k = from; k < n; ++k) logs[k] = std::log(static_cast<double>(k));
+    }
+    double s = 0.0;
+    for (int k = n - 1; k > 1; --k) s += logs[k];
+    return s;
+}
+
 // Small arguments (counts of sites and bases) recur constantly: a flat table.
 // Large ones (positions outside modules, up to the total length) go to a map.
 constexpr int kDenseLimit = 1 << 16;
@@ -52,7 +67,7 @@ double logGamma(int n) {
     static std::unordered_map<int, double> sparse;
     const auto found = sparse.find(n);
     if (found != sparse.end()) return found->second;
-    const double v = LogGammaSum(n);
+    const double v = LogGammaSumFromTable(n);
     sparse.emplace(n, v);
     return v;
 }

@@ -19,7 +19,7 @@ std::string LimitMessage(const char* what) {
 
 }  // namespace
 
-bool ReadFastaFile(const std::string& path, FastaRecords* out, std::string* error) {
+bool ReadFastaFile(const std::string& path, FastaRecords* out, std::string* error, bool keepCase) {
     *out = FastaRecords();
     LineReader reader;
     if (!reader.Open(path, error)) return false;
@@ -60,7 +60,7 @@ bool ReadFastaFile(const std::string& path, FastaRecords* out, std::string* erro
         std::string& seq = out->seqs.back();
         for (std::size_t i = 0; i < kept; ++i) {
             const char c = line[i];
-            seq.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+            seq.push_back(c >= 'a' && c <= 'z' && !keepCase ? static_cast<char>(c - 'a' + 'A') : c);
         }
     }
     if (reader.Failed()) {

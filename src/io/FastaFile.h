@@ -13,7 +13,7 @@ constexpr long long kMaxTotalLetters = 1073741823;  // 2^30 - 1
 
 struct FastaRecords {
     std::vector<std::string> names;  // header lines, ">" included, without line ending
-    std::vector<std::string> seqs;   // upper-case letters of each sequence
+    std::vector<std::string> seqs;   // letters of each sequence, upper case unless kept
     long long totalLength = 0;
     long long strayLetters = 0;  // letters before the first header, dropped
 };
@@ -24,7 +24,9 @@ struct FastaRecords {
 // holds a control byte (NUL and the like) anywhere is an error, so such bytes
 // never reach a name or a sequence. Returns false with a one-line reason in
 // *error (without the file name) when the file cannot be read, is corrupt,
-// holds no header, or exceeds kMaxTotalLetters.
-bool ReadFastaFile(const std::string& path, FastaRecords* out, std::string* error);
+// holds no header, or exceeds kMaxTotalLetters. With keepCase the letters
+// keep their case (for a mask of soft-masked, lower-case letters).
+bool ReadFastaFile(const std::string& path, FastaRecords* out, std::string* error,
+                   bool keepCase = false);
 
 }  // namespace io

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "sampler/SequenceSweep.h"
+
 namespace limits {
 
 namespace {
@@ -19,14 +21,15 @@ constexpr long long kProgramBytes = 16LL << 20;  // code, libraries, buffers
 constexpr long long kHugeLimit = 1LL << 62;      // "no limit" in every interface below
 
 // Per position: the letter (1), base, complement and last-N codes (1 + 1 + 4),
-// the background row (1 double), the module tally (1 int) and the site tally
-// (2K ints), with 5 + K bytes of slack for what the allocator adds.
+// the background row (1 double), the module tally (1 int), the site tally
+// (2K ints) and the log of its number in the posterior score's table (1
+// double), with 5 + K bytes of slack for what the allocator adds.
 long long BytesPerPosition(long long K) {
-    return 1 + 6 + 8 + 4 + 8 * K + 5 + K;
+    return 1 + 6 + 8 + 4 + 8 * K + 8 + 5 + K;
 }
 
-constexpr long long kChunkRows = 2048;        // likelihood rows a thread makes at a time
-constexpr long long kBlockLetters = 1 << 18;  // letters of one block of the sweep
+constexpr long long kChunkRows = sweep::kChunkRows;
+constexpr long long kBlockLetters = sweep::kBlockLetters;
 
 // Per sequence: a current and a best list head per motif, the module record,
 // the name and sequence objects, the code vectors and the tally rows.
@@ -58,11 +61,15 @@ void TakeSmaller(MemoryLimit* limit, long long bytes, const char* source) {
 
 long long EstimateRunBytes(const RunShape& shape) {
     const long long K = shape.motifCount;
-    const long double bytes = static_cast<long double>(shape.totalLength) * BytesPerPosition(K) +
-                              static_cast<long double>(shape.seqCount) * BytesPerSequence(K) +
-                              static_cast<long double>(shape.threads) *
-                                  (kChunkRows * (2 * K + 1) * 8.0L + 2.0L * 8 * shape.maxLength) +
-                              2.0L * 8 * std::max(kBlockLetters, shape.maxLength) + kProgramBytes;
+    long double bytes = static_cast<long double>(shape.totalLength) * BytesPerPosition(K) +
+                        static_cast<long double>(shape.seqCount) * BytesPerSequence(K) +
+                        static_cast<long double>(shape.threads) *
+                            (kChunkRows * (2 * K + 1) * 8.0L + 2.0L * 8 * shape.maxLength) +
+                        2.0L * 8 * std::max(kBlockLetters, shape.maxLength) + kProgramBytes;
+    const long double kept = SequenceSweep::KeptRowBytes(
+        shape.totalLength, static_cast<int>(std::min(K, 1LL << 20)), shape.bothStrands);
+    const long double local = shape.localBackground ? shape.totalLength * 8.0L : 0;
+    bytes += kept + local;
     return bytes >= static_cast<long double>(kHugeLimit) ? kHugeLimit
                                                          : static_cast<long long>(bytes);
 }

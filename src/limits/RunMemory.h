@@ -13,13 +13,17 @@ struct RunShape {
     long long maxLength = 0;  // longest sequence
     long long motifCount = 0;
     long long threads = 1;  // threads of the per-sequence steps
+    bool bothStrands = true;
+    bool localBackground = false;  // --local-bg: a background value per position
 };
 
 // Bytes a run of this shape holds at its peak: the sequences and their codes,
-// the background rows, the tallies, the per-motif site-list heads, the
-// per-thread work arrays and the sweep's blocks, plus a fixed allowance for
-// the program. Site lists of the samples are small next to these and are not
-// counted. Measured peaks lie 15 to 25 % below the estimate.
+// the background rows, the tallies, the table of logs of the posterior score,
+// the likelihood rows kept from module to site sampling (small inputs only),
+// the local background, the per-motif site-list heads, the per-thread work
+// arrays and the sweep's blocks, plus a fixed allowance for the program. Site
+// lists of the samples are small next to these and are not counted. Measured
+// peaks lie 15 to 25 % below the estimate.
 long long EstimateRunBytes(const RunShape& shape);
 
 // The memory the process may use and where that figure comes from.

@@ -1,7 +1,7 @@
 #include "mask/RepeatMask.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <utility>
 
 #include "start/EnrichedWords.h"
 
@@ -45,8 +45,10 @@ std::string CodeWord(int code) {
 std::vector<std::uint8_t> RepeatedWordMask(const std::string& sequence, bool bothStrands) {
     const int n = static_cast<int>(sequence.size());
     std::vector<std::uint8_t> result(n, 0);
-    // start of every counted word, keyed by the word's (canonical) code
-    std::unordered_map<int, std::vector<int>> starts;
+    // (word code, start) of every counted word, sorted so that the copies of
+    // one word lie together
+    std::vector<std::pair<int, int>> words;
+    words.reserve(n);
     int run = 0;
     int code = 0;
     const int full = (1 << (2 * kWord)) - 1;
@@ -59,19 +61,22 @@ std::vector<std::uint8_t> RepeatedWordMask(const std::string& sequence, bool bot
         code = ((code << 2) | b) & full;
         if (++run < kWord) continue;
         const int key = bothStrands ? std::min(code, ReverseCode(code)) : code;
-        starts[key].push_back(j - kWord + 1);
+        words.emplace_back(key, j - kWord + 1);
     }
-    std::vector<int> keys;
-    for (const auto& entry : starts) {
-        if (static_cast<int>(entry.second.size()) >= kMinCopies) keys.push_back(entry.first);
-    }
-    for (const int key : keys) {
-        if (start::IsLowComplexityWord(CodeWord(key))) continue;
-        for (const int p : starts[key]) {
-            const int from = std::max(0, p - kRepeatMargin);
-            const int to = std::min(n, p + kWord + kRepeatMargin);
-            for (int q = from; q < to; ++q) result[q] = 1;
+    std::sort(words.begin(), words.end());
+    for (std::size_t first = 0; first < words.size();) {
+        std::size_t last = first;
+        while (last < words.size() && words[last].first == words[first].first) ++last;
+        if (last - first >= static_cast<std::size_t>(kMinCopies) &&
+            !start::IsLowComplexityWord(CodeWord(words[first].first))) {
+            for (std::size_t i = first; i < last; ++i) {
+                const int p = words[i].second;
+                const int from = std::max(0, p - kRepeatMargin);
+                const int to = std::min(n, p + kWord + kRepeatMargin);
+                for (int q = from; q < to; ++q) result[q] = 1;
+            }
         }
+        first = last;
     }
     return result;
 }

@@ -54,7 +54,7 @@ struct ModuleLine {
 struct SequenceCodes {
     std::vector<std::uint8_t> code;    // base code of each letter
     std::vector<std::uint8_t> rcCode;  // base code of the letter's complement
-    std::vector<int> lastN;            // index of the last N or n at or before j; -1 if none
+    std::vector<int> lastN;  // index of the last N or n (or soft-masked letter) at or before j; -1 if none
 };
 
 // The work data of one run, owned by the run driver and passed to the steps

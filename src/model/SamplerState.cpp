@@ -38,6 +38,8 @@ void CGibbsDP::Initialize() {
     shape.seqCount = seqCount;
     shape.motifCount = motifCount;
     shape.threads = options.threads > 0 ? options.threads : ThreadPool::AvailableCores();
+    shape.bothStrands = bothStrands != 0;
+    shape.localBackground = options.localBgWindow > 0;
     for (int s = 0; s < seqCount; ++s) {
         shape.maxLength = std::max<long long>(shape.maxLength, seqs[s].GetLength());
     }
@@ -80,11 +82,14 @@ void CGibbsDP::Initialize() {
     }
 }
 
-// Base codes, complement codes and the last-N index of every sequence.
+// Base codes, complement codes and the last-N index of every sequence. With
+// --soft-mask, lower-case letters count as N there, so that no site window
+// holds one (the background still explains them); they are upper-cased once
+// their mask is taken, so everything else reads the sequences as without it.
 void CGibbsDP::BuildSequenceCodes() {
     seqCodes.assign(seqCount, SequenceCodes());
     for (int s = 0; s < seqCount; ++s) {
-        const CString& seq = seqs[s];
+        CString& seq = seqs[s];
         const int n = seq.GetLength();
         SequenceCodes& sc = seqCodes[s];
         sc.code.resize(n);
@@ -92,7 +97,12 @@ void CGibbsDP::BuildSequenceCodes() {
         sc.lastN.resize(n);
         int lastN = -1;
         for (int j = 0; j < n; ++j) {
-            const char c = seq[j];
+            char c = seq[j];
+            if (options.softMask && c >= 'a' && c <= 'z') {
+                lastN = j;
+                c = static_cast<char>(c - 'a' + 'A');
+                seq.SetAt(j, c);
+            }
             sc.code[j] = base::kCode[static_cast<unsigned char>(c)];
             sc.rcCode[j] = base::kCode[static_cast<unsigned char>(
                 base::kComplement[static_cast<unsigned char>(c)])];

@@ -21,15 +21,16 @@ namespace {
 
 // ReadInputSeq: reads the file named by seqFile (plain or gzip-compressed)
 // and fills seqs, seqNames, seqCount and totalLength (see io::ReadFastaFile
-// for the rules). Letters before the first header belong to no sequence:
-// they are dropped with a warning. A file that cannot be read, is corrupt,
-// holds a control byte or no header ends the process with "Input sequence
-// file error!" and a line naming the file and the fault.
+// for the rules; with --soft-mask the letters keep their case until
+// BuildSequenceCodes has taken the mask from them). Letters before the first header belong to no
+// sequence: they are dropped with a warning. A file that cannot be read, is corrupt, holds a
+// control byte or no header ends the process with "Input sequence file error!" and a line naming
+// the file and the fault.
 void CGibbsDP::ReadInputSeq() {
     if (!seqFile.GetLength()) SequenceFileError(seqFile, "no file");
     io::FastaRecords read;
     std::string error;
-    if (!io::ReadFastaFile(seqFile.CStr(), &read, &error))
+    if (!io::ReadFastaFile(seqFile.CStr(), &read, &error, options.softMask))
         SequenceFileError(seqFile, error.c_str());
     if (read.strayLetters > 0) {
         std::fprintf(stderr,

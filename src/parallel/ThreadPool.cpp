@@ -29,15 +29,11 @@ int ThreadPool::AvailableCores() {
 void ThreadPool::RunItems(int thread) {
     for (int item = next_.fetch_add(1); item < count_; item = next_.fetch_add(1)) {
         (*job_)(item, thread);
+        if (markDone_) done_[item].store(1, std::memory_order_release);
     }
 }
 
-void ThreadPool::ForEach(int count, const std::function<void(int, int)>& fn) {
-    if (count <= 0) return;
-    if (workers_.empty() || count == 1) {
-        for (int item = 0; item < count; ++item) fn(item, 0);
-        return;
-    }
+void ThreadPool::Dispatch(int count, const std::function<void(int, int)>& fn) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         job_ = &fn;
@@ -47,10 +43,56 @@ void ThreadPool::ForEach(int count, const std::function<void(int, int)>& fn) {
         ++generation_;
     }
     wake_.notify_all();
-    RunItems(0);
+}
+
+void ThreadPool::AwaitWorkers() {
     std::unique_lock<std::mutex> lock(mutex_);
     finished_.wait(lock, [this] { return busy_ == 0; });
     job_ = nullptr;
+}
+
+void ThreadPool::ForEach(int count, const std::function<void(int, int)>& fn) {
+    if (count <= 0) return;
+    if (workers_.empty() || count == 1) {
+        for (int item = 0; item < count; ++item) fn(item, 0);
+        return;
+    }
+    markDone_ = false;
+    Dispatch(count, fn);
+    RunItems(0);
+    AwaitWorkers();
+}
+
+void ThreadPool::ForEachInOrder(int count, const std::function<void(int, int)>& fn,
+                                const std::function<void(int)>& then) {
+    if (count <= 0) return;
+    if (workers_.empty() || count == 1) {
+        for (int item = 0; item < count; ++item) {
+            fn(item, 0);
+            then(item);
+        }
+        return;
+    }
+    if (static_cast<int>(done_.size()) < count)
+        done_ = std::vector<std::atomic<unsigned char>>(count);
+    for (int item = 0; item < count; ++item) done_[item].store(0, std::memory_order_relaxed);
+    markDone_ = true;
+    Dispatch(count, fn);
+    for (int passed = 0; passed < count;) {
+        if (done_[passed].load(std::memory_order_acquire)) {
+            then(passed++);
+            continue;
+        }
+        const int item = next_.fetch_add(1);
+        if (item < count) {
+            fn(item, 0);
+            done_[item].store(1, std::memory_order_release);
+        } else {
+            std::this_thread::yield();  // the item is still running on a worker
+        }
+    }
+    AwaitWorkers();
+    markDone_ = false;
 }
 
 void ThreadPool::WorkerLoop(int thread) {

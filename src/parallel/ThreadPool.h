@@ -27,12 +27,22 @@ class ThreadPool {
     // be indexed by it.
     void ForEach(int count, const std::function<void(int item, int thread)>& fn);
 
+    // As ForEach, and then(item) runs on the calling thread for item = 0 ..
+    // count-1 in that order, each as soon as its fn has returned: the calling
+    // thread takes items of its own while it waits, so the in-order work
+    // overlaps the rest of the items instead of following them.
+    void ForEachInOrder(int count, const std::function<void(int item, int thread)>& fn,
+                        const std::function<void(int item)>& then);
+
     // The number of processors the process may run on (its affinity mask), at least 1.
     static int AvailableCores();
 
   private:
     void WorkerLoop(int thread);
     void RunItems(int thread);
+    // Starts the workers on job_ over count items (the caller then takes part).
+    void Dispatch(int count, const std::function<void(int, int)>& fn);
+    void AwaitWorkers();
 
     std::vector<std::thread> workers_;
     std::mutex mutex_;
@@ -41,6 +51,9 @@ class ThreadPool {
     const std::function<void(int, int)>* job_ = nullptr;
     int count_ = 0;
     std::atomic<int> next_{0};
+    // With ForEachInOrder: done_[item] is set once fn(item) has returned.
+    std::vector<std::atomic<unsigned char>> done_;
+    bool markDone_ = false;
     int busy_ = 0;
     unsigned long generation_ = 0;
     bool stop_ = false;

@@ -221,12 +221,24 @@ void CGibbsDP::OutputModPr(int** moduleTally, int* seqLengths, int D, CString fi
     PieceAppender file(name.CStr());
     std::string& report = file.text();
     report = "\n**********\n";
+    // A line depends on the tally alone, and tallies run from 0 to D: each
+    // line is formatted once, when its tally first comes.
+    std::vector<std::string> lines(R > 0 && D > 0 ? static_cast<std::size_t>(D) + 1 : 1);
     for (int s = 0; s < seqCount; ++s) {
         report += seqNames[s].CStr();
         AppendFormat(report, "(%d)\n", seqLengths[s]);
         for (int p = 0; p < seqLengths[s]; ++p) {
-            const double v = R > 0 && D > 0 ? static_cast<double>(moduleTally[s][p]) / D : 0.0;
-            AppendFormat(report, "%.3lf\n", v);
+            const int tally = R > 0 && D > 0 ? moduleTally[s][p] : 0;
+            if (tally >= 0 && tally < static_cast<int>(lines.size())) {
+                std::string& line = lines[tally];
+                if (line.empty()) {
+                    const double v = R > 0 && D > 0 ? static_cast<double>(tally) / D : 0.0;
+                    AppendFormat(line, "%.3lf\n", v);
+                }
+                report += line;
+            } else {
+                AppendFormat(report, "%.3lf\n", static_cast<double>(tally) / D);
+            }
             if ((p & 1023) == 0) file.Flush();
         }
         file.Flush();

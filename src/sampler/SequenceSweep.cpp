@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kChunkRows = 2048;  // likelihood rows made at a time
+using sweep::kChunkRows;
 
 double ThreadSeconds() {
     timespec now;
@@ -27,8 +27,27 @@ void SequenceSweep::ForEach(int count, const std::function<void(int, int)>& fn) 
     phaseSeconds_ += ThreadSeconds() - start;
 }
 
+void SequenceSweep::ForEachInOrder(int count, const std::function<void(int, int)>& fn,
+                                   const std::function<void(int)>& then) {
+    const double start = ThreadSeconds();
+    double inOrder = 0.0;
+    pool_.ForEachInOrder(count, fn, [&](int item) {
+        const double from = ThreadSeconds();
+        then(item);
+        inOrder += ThreadSeconds() - from;
+    });
+    phaseSeconds_ += ThreadSeconds() - start - inOrder;
+}
+
+long long SequenceSweep::KeptRowBytes(long long letters, int motifCount, bool bothStrands,
+                                      long long limit) {
+    const long long perLetter = (2LL * motifCount + 1 + (bothStrands ? motifCount : 0)) * 8;
+    if (letters <= 0 || letters > limit / perLetter) return 0;
+    return letters * perLetter;
+}
+
 SequenceSweep::SequenceSweep(int threads, CGibbsDP& g, long long blockLetters,
-                             long long blockCandidates)
+                             long long blockCandidates, long long keptRowBytes)
     : pool_(std::max(threads, 1)), blockLetters_(blockLetters), blockCandidates_(blockCandidates) {
     const int S = g.seqCount;
     const int stride = 2 * g.motifCount + 1;
@@ -45,6 +64,19 @@ SequenceSweep::SequenceSweep(int threads, CGibbsDP& g, long long blockLetters,
     for (ThreadWork& work : work_) work.rows.resize(static_cast<std::size_t>(kChunkRows) * stride);
     logPi_.resize(g.motifCount + 1);
     seqLogLik_.resize(S);
+    long long total = 0;
+    for (int s = 0; s < S; ++s) total += lengths[s];
+    if (KeptRowBytes(total, g.motifCount, g.bothStrands, keptRowBytes) > 0) {
+        keptOffset_.resize(S);
+        long long at = 0;
+        for (int s = 0; s < S; ++s) {
+            keptOffset_[s] = at;
+            at += lengths[s];
+        }
+        keptRows_.assign(static_cast<std::size_t>(total) * stride, 0.0);
+        if (g.bothStrands)
+            keptStrandSums_.assign(static_cast<std::size_t>(total) * g.motifCount, 0.0);
+    }
 }
 
 void SequenceSweep::SetParameters(const CGibbsDP& g, double x, const double* mixWeights,
@@ -58,7 +90,7 @@ void SequenceSweep::SetParameters(const CGibbsDP& g, double x, const double* mix
 // Forward: the module forward recursion over sequence s (n > 0 letters), as
 // ModuleForward computes it: G the in-module prefix values, the forward
 // values in work.forward. Returns the last forward value.
-double SequenceSweep::Forward(const CGibbsDP& g, int s, ThreadWork& work, double* G) {
+double SequenceSweep::Forward(const CGibbsDP& g, int s, ThreadWork& work, double* G, bool keep) {
     const int K = g.motifCount;
     const int stride = 2 * K + 1;
     const int n = g.seqs[s].GetLength();
@@ -68,16 +100,22 @@ double SequenceSweep::Forward(const CGibbsDP& g, int s, ThreadWork& work, double
     if (static_cast<int>(work.forward.size()) < n)
         work.forward.resize(n);  // grown per thread, as needed
     double* F = work.forward.data();
+    double* keptRows = keep ? keptRows_.data() + keptOffset_[s] * stride : nullptr;
+    double* strandSums =
+        keep && g.bothStrands ? keptStrandSums_.data() + keptOffset_[s] * K : nullptr;
     for (int j0 = 0; j0 < n; j0 += kChunkRows) {
         const int j1 = std::min(n, j0 + kChunkRows);
-        g.FillMotifRows(s, j0, j1, logTheta_.data(), thetaOffset_.data(), work.rows.data());
+        double* rows = keep ? keptRows + static_cast<long long>(j0) * stride : work.rows.data();
+        g.FillMotifRows(s, j0, j1, logTheta_.data(), thetaOffset_.data(), rows);
         for (int i = j0; i < j1; ++i) {
-            double* row = work.rows.data() + static_cast<long long>(i - j0) * stride;
+            double* row = rows + static_cast<long long>(i - j0) * stride;
             row[2 * K] = bg[i];
             if (i == 0) {
                 G[0] = row[2 * K] + logPi[K];
             } else {
-                G[i] = mixture::Step(G, i, row, K, g.widths, logPi, g.bothStrands, nullptr);
+                G[i] = mixture::Step(
+                    G, i, row, K, g.widths, logPi, g.bothStrands,
+                    strandSums ? strandSums + static_cast<long long>(i) * K : nullptr);
             }
             if (i <= a - 2) {
                 F[i] = i == 0 ? bg[i] : F[i - 1] + bg[i];  // no module can end yet
@@ -108,25 +146,31 @@ void SequenceSweep::SampleModules(CGibbsDP& g, int* lengthMove) {
             odds_.resize(total);
             prefix_.resize(total);
         }
-        ForEach(s1 - s0, [&](int item, int thread) {
-            const int s = s0 + item;
-            const int n = g.seqs[s].GetLength();
-            if (n == 0) return;
-            double* G = prefix_.data() + offset_[item];
-            Forward(g, s, work_[thread], G);
-            g.ModuleOdds(n, logX_, G, work_[thread].forward.data(), odds_.data() + offset_[item]);
-        });
-        for (int s = s0; s < s1; ++s) {
-            const int n = g.seqs[s].GetLength();
-            g.ExcludeCurSeq(s);
-            if (n == 0) {  // an empty sequence gets no module
-                g.modules[s].logRatio = 0.0;
-                g.modules[s].moveLogRatio = 0.0;
-                continue;
-            }
-            const long long at = offset_[s - s0];
-            g.DrawModules(s, n, odds_.data() + at, prefix_.data() + at, lengthMove);
-        }
+        // The draws of sequence s change only its own modules and sites,
+        // which the recursions of the other sequences never read.
+        ForEachInOrder(
+            s1 - s0,
+            [&](int item, int thread) {
+                const int s = s0 + item;
+                const int n = g.seqs[s].GetLength();
+                if (n == 0) return;
+                double* G = prefix_.data() + offset_[item];
+                Forward(g, s, work_[thread], G, KeepsRows());
+                g.ModuleOdds(n, logX_, G, work_[thread].forward.data(),
+                             odds_.data() + offset_[item]);
+            },
+            [&](int item) {
+                const int s = s0 + item;
+                const int n = g.seqs[s].GetLength();
+                g.ExcludeCurSeq(s);
+                if (n == 0) {  // an empty sequence gets no module
+                    g.modules[s].logRatio = 0.0;
+                    g.modules[s].moveLogRatio = 0.0;
+                    return;
+                }
+                const long long at = offset_[item];
+                g.DrawModules(s, n, odds_.data() + at, prefix_.data() + at, lengthMove);
+            });
         s0 = s1;
     }
 }
@@ -145,11 +189,22 @@ void SequenceSweep::WindowCandidates(const CGibbsDP& g, int s, int b, int n, Thr
     const double logPiBg = logPi[K];
     if (static_cast<int>(work.siteForward.size()) < n) work.siteForward.resize(n);
     double* H = work.siteForward.data();
+    // the rows and strands' LogSums module sampling kept, from the window's first letter
+    const double* keptRows =
+        KeepsRows() ? keptRows_.data() + (keptOffset_[s] + b) * stride : nullptr;
+    const double* kept =
+        KeepsRows() && g.bothStrands ? keptStrandSums_.data() + (keptOffset_[s] + b) * K : nullptr;
     for (int t0 = 0; t0 < n; t0 += kChunkRows) {
         const int t1 = std::min(n, t0 + kChunkRows);
-        g.FillMotifRows(s, b + t0, b + t1, logTheta_.data(), thetaOffset_.data(), work.rows.data());
+        const double* rows = work.rows.data();
+        if (keptRows) {
+            rows = keptRows + static_cast<long long>(t0) * stride;
+        } else {
+            g.FillMotifRows(s, b + t0, b + t1, logTheta_.data(), thetaOffset_.data(),
+                            work.rows.data());
+        }
         for (int t = t0; t < t1; ++t) {
-            const double* row = work.rows.data() + static_cast<long long>(t - t0) * stride;
+            const double* row = rows + static_cast<long long>(t - t0) * stride;
             if (t == 0) {
                 H[0] = bg[b];
             } else {
@@ -159,7 +214,10 @@ void SequenceSweep::WindowCandidates(const CGibbsDP& g, int s, int b, int n, Thr
                     const int w = g.widths[k];
                     if (t + 1 < w) continue;
                     double site;
-                    if (g.bothStrands) {
+                    if (kept) {
+                        site =
+                            kept[static_cast<long long>(t) * K + k] + logPi[k] + mixture::kLogHalf;
+                    } else if (g.bothStrands) {
                         site = LogSum(row[2 * k], row[2 * k + 1]) + logPi[k] + mixture::kLogHalf;
                     } else {
                         site = row[2 * k] + logPi[k];
@@ -194,25 +252,30 @@ void SequenceSweep::SampleSites(CGibbsDP& g) {
             ++s1;
         }
         if (static_cast<long long>(cumulative_.size()) < total) cumulative_.resize(total);
-        ForEach(s1 - s0, [&](int item, int thread) {
-            const int s = s0 + item;
-            const int m = std::min(g.moduleLength, g.seqs[s].GetLength());
-            const MODULEINFO& mod = g.modules[s];
-            for (int j = 0; j < mod.moduleNum; ++j) {
-                WindowCandidates(g, s, mod.moduleStarts[j], m, work_[thread],
-                                 cumulative_.data() + offset_[item] +
-                                     static_cast<long long>(j) * m * candidates);
-            }
-        });
-        for (int s = s0; s < s1; ++s) {
-            const int m = std::min(g.moduleLength, g.seqs[s].GetLength());
-            const MODULEINFO& mod = g.modules[s];
-            for (int j = 0; j < mod.moduleNum; ++j) {
-                g.DrawSites(s, mod.moduleStarts[j], m,
-                            cumulative_.data() + offset_[s - s0] +
-                                static_cast<long long>(j) * m * candidates);
-            }
-        }
+        // The draws of sequence s add sites to its own lists only, which the
+        // window recursions never read.
+        ForEachInOrder(
+            s1 - s0,
+            [&](int item, int thread) {
+                const int s = s0 + item;
+                const int m = std::min(g.moduleLength, g.seqs[s].GetLength());
+                const MODULEINFO& mod = g.modules[s];
+                for (int j = 0; j < mod.moduleNum; ++j) {
+                    WindowCandidates(g, s, mod.moduleStarts[j], m, work_[thread],
+                                     cumulative_.data() + offset_[item] +
+                                         static_cast<long long>(j) * m * candidates);
+                }
+            },
+            [&](int item) {
+                const int s = s0 + item;
+                const int m = std::min(g.moduleLength, g.seqs[s].GetLength());
+                const MODULEINFO& mod = g.modules[s];
+                for (int j = 0; j < mod.moduleNum; ++j) {
+                    g.DrawSites(s, mod.moduleStarts[j], m,
+                                cumulative_.data() + offset_[item] +
+                                    static_cast<long long>(j) * m * candidates);
+                }
+            });
         s0 = s1;
     }
 }
@@ -227,7 +290,7 @@ double SequenceSweep::LogLikelihood(const CGibbsDP& g) {
         }
         ThreadWork& work = work_[thread];
         if (static_cast<int>(work.prefix.size()) < n) work.prefix.resize(n);
-        seqLogLik_[s] = Forward(g, s, work, work.prefix.data());
+        seqLogLik_[s] = Forward(g, s, work, work.prefix.data(), false);
     });
     double ll = 0.0;
     for (int s = 0; s < S; ++s) ll += seqLogLik_[s];

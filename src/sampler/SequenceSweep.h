@@ -3,8 +3,10 @@
 // candidate module end; after the module-length move, the forward pass and
 // the candidate probabilities of every module window) runs on a fixed pool of
 // threads, one sequence per item, each thread with its own work arrays and
-// each item writing only its own slice. The serial phase then draws, in the
-// sequences' order on the calling thread, exactly as the one-thread steps do.
+// each item writing only its own slice. The serial phase draws, in the
+// sequences' order on the calling thread, exactly as the one-thread steps do;
+// it takes each sequence as soon as its deterministic work is done, so the
+// draws overlap the work on the later sequences.
 // Sequences are taken in blocks of bounded size, so the stored odds and
 // candidate probabilities stay small whatever the input; the likelihood rows
 // are made a chunk at a time and never kept for a whole sequence.
@@ -17,14 +19,33 @@
 
 class CGibbsDP;
 
+// The sweep's sizes, which the memory estimate of a run also uses.
+namespace sweep {
+constexpr int kChunkRows = 2048;                   // likelihood rows made at a time
+constexpr long long kBlockLetters = 1LL << 18;     // letters of one block of module sampling
+constexpr long long kBlockCandidates = 1LL << 19;  // candidate values of one block of site sampling
+constexpr long long kKeptRowBytes = 32LL << 20;  // rows kept from module to site sampling, at most
+}  // namespace sweep
+
 class SequenceSweep {
   public:
     // threads >= 1; the background slots of every row (CalLogBgPrRows) are
     // taken once here, for the whole run. A block of module sampling holds at
     // most blockLetters sequence letters, one of site sampling at most
     // blockCandidates candidate values, unless one sequence alone needs more.
-    SequenceSweep(int threads, CGibbsDP& g, long long blockLetters = 1LL << 18,
-                  long long blockCandidates = 1LL << 19);
+    // The likelihood rows module sampling makes (and with both strands the
+    // strands' LogSums) are kept for site sampling when they take at most
+    // keptRowBytes for the whole input; else site sampling makes them again.
+    SequenceSweep(int threads, CGibbsDP& g, long long blockLetters = sweep::kBlockLetters,
+                  long long blockCandidates = sweep::kBlockCandidates,
+                  long long keptRowBytes = sweep::kKeptRowBytes);
+
+    // Whether the rows are kept from module to site sampling.
+    bool KeepsRows() const { return !keptRows_.empty(); }
+
+    // Bytes the kept rows of an input of `letters` letters take (0 when more than limit).
+    static long long KeptRowBytes(long long letters, int motifCount, bool bothStrands,
+                                  long long limit = sweep::kKeptRowBytes);
 
     int Threads() const { return pool_.Size(); }
 
@@ -58,11 +79,15 @@ class SequenceSweep {
         std::vector<double> siteForward;
     };
 
-    double Forward(const CGibbsDP& g, int s, ThreadWork& work, double* G);
+    // keep: whether to make the rows (and strands' LogSums) of sequence s in
+    // the kept arrays instead of the thread's chunk.
+    double Forward(const CGibbsDP& g, int s, ThreadWork& work, double* G, bool keep);
     void WindowCandidates(const CGibbsDP& g, int s, int b, int n, ThreadWork& work,
                           double* cumulative);
-    // pool_.ForEach, timed.
+    // pool_.ForEach and pool_.ForEachInOrder, timed (without the in-order part).
     void ForEach(int count, const std::function<void(int item, int thread)>& fn);
+    void ForEachInOrder(int count, const std::function<void(int item, int thread)>& fn,
+                        const std::function<void(int item)>& then);
 
     ThreadPool pool_;
     long long blockLetters_;
@@ -81,5 +106,11 @@ class SequenceSweep {
     std::vector<double> cumulative_;
     std::vector<long long> offset_;
     std::vector<double> seqLogLik_;
+    // Kept from module to site sampling: the likelihood rows of every
+    // position (2K + 1 values) and with both strands the strands' LogSums (K
+    // values), sequence s's from position keptOffset_[s]; empty when not kept.
+    std::vector<double> keptRows_;
+    std::vector<double> keptStrandSums_;
+    std::vector<long long> keptOffset_;
     double phaseSeconds_ = 0.0;
 };

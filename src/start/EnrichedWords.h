@@ -18,8 +18,8 @@ namespace start {
 
 struct WordStartSettings {
     int motifCount = 1;      // K: at most this many words and matrices
-    int width = 10;          // width of each matrix (at least wordLength is not required)
-    int wordLength = 8;      // letters of a counted word (capped by width)
+    int width = 10;          // width of each matrix
+    int wordLength = 8;      // letters of a counted word (at most width)
     bool bothStrands = true; // a word and its reverse complement count as one
 };
 

@@ -49,9 +49,9 @@ TEST(RunMemory, EstimateGrowsWithInputAndMotifs) {
     shape.maxLength = 2000;
     shape.motifCount = 3;
     const long long base = limits::EstimateRunBytes(shape);
-    // a run of this shape was measured at 96 MiB peak (K = 3, one thread)
-    EXPECT_GT(base, 96LL << 20);
-    EXPECT_LT(base, 128LL << 20);
+    // a run of this shape was measured at 113.5 MiB peak (K = 3, two threads)
+    EXPECT_GT(base, 113LL << 20);
+    EXPECT_LT(base, 144LL << 20);
     shape.motifCount = 6;
     EXPECT_GT(limits::EstimateRunBytes(shape), base);
     const long long oneThread = limits::EstimateRunBytes(shape);

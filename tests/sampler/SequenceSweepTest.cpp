@@ -45,6 +45,7 @@ struct Case {
     int independent;
     long long blockLetters;
     long long blockCandidates;
+    long long keptRowBytes;  // 0: site sampling makes the rows again
 };
 
 class Sweep : public ::testing::TestWithParam<Case> {};
@@ -79,8 +80,9 @@ TEST_P(Sweep, DrawsAsTheOneThreadSteps) {
         tables[s] = store[s].data();
     }
     one->CalLogBgPrPos(tables.data(), lengths.data());
-    SequenceSweep sweep(c.threads, *swept, c.blockLetters, c.blockCandidates);
+    SequenceSweep sweep(c.threads, *swept, c.blockLetters, c.blockCandidates, c.keptRowBytes);
     EXPECT_EQ(sweep.Threads(), c.threads);
+    EXPECT_EQ(sweep.KeepsRows(), c.keptRowBytes > 0);
 
     std::vector<double> pi(K + 1);
     MotifMatrices theta(K);
@@ -134,8 +136,11 @@ TEST_P(Sweep, DrawsAsTheOneThreadSteps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, Sweep,
-                         ::testing::Values(Case{1, 1, 200, 0, 1LL << 18, 1LL << 19},
-                                           Case{3, 1, 200, 0, 1LL << 18, 1LL << 19},
-                                           Case{2, 1, 120, 0, 500, 3000},
-                                           Case{4, 0, 200, 0, 700, 2000},
-                                           Case{3, 1, 200, 1, 1000, 5000}));
+                         ::testing::Values(Case{1, 1, 200, 0, 1LL << 18, 1LL << 19, 1LL << 25},
+                                           Case{1, 1, 200, 0, 1LL << 18, 1LL << 19, 0},
+                                           Case{3, 1, 200, 0, 1LL << 18, 1LL << 19, 1LL << 25},
+                                           Case{2, 1, 120, 0, 500, 3000, 0},
+                                           Case{2, 1, 120, 0, 500, 3000, 1LL << 25},
+                                           Case{4, 0, 200, 0, 700, 2000, 1LL << 25},
+                                           Case{2, 0, 200, 0, 700, 2000, 0},
+                                           Case{3, 1, 200, 1, 1000, 5000, 1LL << 25}));
