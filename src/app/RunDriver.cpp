@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/Random.h"
+#include "mask/RepeatMask.h"
 #include "model/GibbsDP.h"
 #include "parallel/ThreadPool.h"
 #include "sampler/SequenceSweep.h"
-#include "mask/RepeatMask.h"
 #include "start/EnrichedWords.h"
 
 RunWork::RunWork() = default;
@@ -44,10 +44,12 @@ std::vector<std::vector<double>> WordStartMatrices(const CGibbsDP& sampler) {
     for (int k = 0; k < sampler.motifCount; ++k) {
         if (k < static_cast<int>(found.words.size())) {
             const start::EnrichedWord& w = found.words[k];
-            std::fprintf(stderr, "Word start: motif %d from %s (in %lld sequences, %.1f expected)\n",
-                         k + 1, w.word.c_str(), w.observed, w.expected);
+            std::fprintf(stderr,
+                         "Word start: motif %d from %s (in %lld sequences, %.1f expected)\n", k + 1,
+                         w.word.c_str(), w.observed, w.expected);
         } else {
-            std::fprintf(stderr, "Word start: motif %d keeps its random start (no further enriched word)\n",
+            std::fprintf(stderr,
+                         "Word start: motif %d keeps its random start (no further enriched word)\n",
                          k + 1);
         }
     }

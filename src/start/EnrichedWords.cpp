@@ -16,11 +16,20 @@ constexpr int kMaxShift = 3;            // shifts compared when two words may be
 // Base code of a letter: A, C, G, T (either case) to 0..3, anything else -1.
 int LetterCode(char c) {
     switch (c) {
-        case 'A': case 'a': return 0;
-        case 'C': case 'c': return 1;
-        case 'G': case 'g': return 2;
-        case 'T': case 't': return 3;
-        default: return -1;
+        case 'A':
+        case 'a':
+            return 0;
+        case 'C':
+        case 'c':
+            return 1;
+        case 'G':
+        case 'g':
+            return 2;
+        case 'T':
+        case 't':
+            return 3;
+        default:
+            return -1;
     }
 }
 
@@ -120,13 +129,14 @@ MarkovChain FitChain(const std::vector<std::vector<int>>& codes,
     for (const double c : kmers) total += c;
     chain.start.resize(kmers.size());
     for (std::size_t i = 0; i < kmers.size(); ++i) {
-        chain.start[i] = k > 0 ? (kmers[i] + 1.0) / (total + static_cast<double>(kmers.size()))
-                               : 1.0;
+        chain.start[i] =
+            k > 0 ? (kmers[i] + 1.0) / (total + static_cast<double>(kmers.size())) : 1.0;
     }
     chain.transition.resize(next.size());
     for (std::size_t c = 0; c < kmers.size(); ++c) {
         const double row = next[4 * c] + next[4 * c + 1] + next[4 * c + 2] + next[4 * c + 3];
-        for (int b = 0; b < 4; ++b) chain.transition[4 * c + b] = (next[4 * c + b] + 0.5) / (row + 2.0);
+        for (int b = 0; b < 4; ++b)
+            chain.transition[4 * c + b] = (next[4 * c + b] + 0.5) / (row + 2.0);
     }
     return chain;
 }
@@ -231,7 +241,7 @@ WordStart FindWordStart(const std::vector<std::string>& sequences,
     const int wordCount = 1 << (2 * L);
     std::vector<long long> observed(wordCount, 0);
     std::vector<int> lastSequence(wordCount, -1);
-    std::vector<long long> placesPerSequence;  // distinct values, with ...
+    std::vector<long long> placesPerSequence;    // distinct values, with ...
     std::vector<long long> sequencesWithPlaces;  // ... how many sequences have them
     for (std::size_t s = 0; s < sequences.size(); ++s) {
         long long places = 0;
@@ -280,7 +290,8 @@ WordStart FindWordStart(const std::vector<std::string>& sequences,
         if (IsLowComplexityWord(CodeWord(c, L))) continue;
         // binomial log-likelihood ratio of O sequences of S against E
         double score = O * std::log(O / E);
-        if (O < sequenceCount) score += (sequenceCount - O) * std::log((sequenceCount - O) / (sequenceCount - E));
+        if (O < sequenceCount)
+            score += (sequenceCount - O) * std::log((sequenceCount - O) / (sequenceCount - E));
         candidates.push_back({score, c});
     }
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
@@ -349,8 +360,8 @@ WordStart FindWordStart(const std::vector<std::string>& sequences,
         std::vector<double> matrix(static_cast<std::size_t>(span) * 4);
         std::vector<double> information(span, 0.0);
         for (int i = 0; i < span; ++i) {
-            const double total = counts[4 * i] + counts[4 * i + 1] + counts[4 * i + 2] +
-                                 counts[4 * i + 3];
+            const double total =
+                counts[4 * i] + counts[4 * i + 1] + counts[4 * i + 2] + counts[4 * i + 3];
             for (int b = 0; b < 4; ++b) {
                 const double p = (counts[4 * i + b] + 1.0) / (total + 4.0);
                 matrix[4 * i + b] = p;

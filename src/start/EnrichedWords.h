@@ -17,10 +17,10 @@
 namespace start {
 
 struct WordStartSettings {
-    int motifCount = 1;      // K: at most this many words and matrices
-    int width = 10;          // width of each matrix
-    int wordLength = 8;      // letters of a counted word (at most width)
-    bool bothStrands = true; // a word and its reverse complement count as one
+    int motifCount = 1;       // K: at most this many words and matrices
+    int width = 10;           // width of each matrix
+    int wordLength = 8;       // letters of a counted word (at most width)
+    bool bothStrands = true;  // a word and its reverse complement count as one
 };
 
 // One chosen word: its letters (as counted on the forward strand), the
@@ -30,12 +30,12 @@ struct EnrichedWord {
     std::string word;
     long long observed = 0;
     double expected = 0.0;
-    double score = 0.0;  // binomial log-likelihood ratio over the sequences, nats
-    int markovOrder = 0; // order of the chain that gave the expectation
+    double score = 0.0;   // binomial log-likelihood ratio over the sequences, nats
+    int markovOrder = 0;  // order of the chain that gave the expectation
 };
 
 struct WordStart {
-    std::vector<EnrichedWord> words;          // in the order of the matrices
+    std::vector<EnrichedWord> words;            // in the order of the matrices
     std::vector<std::vector<double>> matrices;  // per word, width x 4 (A, C, G, T), rows sum to 1
 };
 

@@ -2,13 +2,13 @@
 // are masked with their margins; fewer copies, runs of one letter and words
 // through N are not; reverse complements count together with both strands.
 
-#include "mask/RepeatMask.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "mask/RepeatMask.h"
 
 namespace {
 
@@ -90,7 +90,8 @@ TEST(RepeatMask, ReverseComplementCopiesCountTogether) {
     const std::vector<std::uint8_t> m = mask::RepeatedWordMask(s, true);
     for (int i = 0; i < 4; ++i) {
         const int at = 60 + 100 * i;
-        EXPECT_EQ(Masked(m, at, at + static_cast<int>(kUnit.size())), static_cast<int>(kUnit.size()))
+        EXPECT_EQ(Masked(m, at, at + static_cast<int>(kUnit.size())),
+                  static_cast<int>(kUnit.size()))
             << i;
     }
 }

@@ -2,13 +2,13 @@
 // becomes the starting matrix; low-complexity stretches and words through N
 // are passed over; a word and its reverse complement count as one.
 
-#include "start/EnrichedWords.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "start/EnrichedWords.h"
 
 namespace {
 
@@ -58,7 +58,8 @@ std::vector<std::string> PlantedSet(const std::string& planted, bool mixStrands)
     for (int s = 0; s < 20; ++s) {
         std::string seq = letters.Take(300);
         if (s < 15) {
-            const std::string word = mixStrands && s % 2 == 1 ? ReverseComplement(planted) : planted;
+            const std::string word =
+                mixStrands && s % 2 == 1 ? ReverseComplement(planted) : planted;
             seq.replace(100 + 7 * s, word.size(), word);
         }
         set.push_back(seq);
@@ -76,7 +77,8 @@ start::WordStartSettings Settings(int K, int width) {
 }  // namespace
 
 TEST(EnrichedWords, PlantedWordBecomesTheStartingMatrix) {
-    const start::WordStart found = start::FindWordStart(PlantedSet(kPlanted, false), Settings(1, 10));
+    const start::WordStart found =
+        start::FindWordStart(PlantedSet(kPlanted, false), Settings(1, 10));
     ASSERT_EQ(found.words.size(), 1u);
     ASSERT_EQ(found.matrices.size(), 1u);
     const std::string& word = found.words[0].word;
@@ -97,8 +99,10 @@ TEST(EnrichedWords, PlantedWordBecomesTheStartingMatrix) {
 }
 
 TEST(EnrichedWords, ReverseComplementsCountAsOneWord) {
-    const start::WordStart forward = start::FindWordStart(PlantedSet(kPlanted, false), Settings(1, 10));
-    const start::WordStart mixed = start::FindWordStart(PlantedSet(kPlanted, true), Settings(1, 10));
+    const start::WordStart forward =
+        start::FindWordStart(PlantedSet(kPlanted, false), Settings(1, 10));
+    const start::WordStart mixed =
+        start::FindWordStart(PlantedSet(kPlanted, true), Settings(1, 10));
     ASSERT_EQ(forward.words.size(), 1u);
     ASSERT_EQ(mixed.words.size(), 1u);
     EXPECT_EQ(mixed.words[0].observed, forward.words[0].observed);
