@@ -9,9 +9,8 @@
 
 namespace {
 
-// The run prints "Finish runing iteration t." after every iteration t that is
-// a multiple of this.
-constexpr int kProgressLineEvery = 50;
+// The run prints "Finish runing iteration t." after every multiple of this.
+constexpr int kProgressLineEvery = CGibbsDP::kProgressLineEvery;
 constexpr int kBarCells = 20;
 
 std::string TimeLeft(double seconds) {

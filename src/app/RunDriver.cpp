@@ -169,7 +169,7 @@ void CGibbsDP::RunIteration(int t, RunWork& work) {
     }
     if (t > burnIn)
         RecordMD(work.siteTally.data(), work.widthTally.data(), work.moduleTally.data());
-    if (t % 50 == 0) OutputInfo(t);
+    if (t % kProgressLineEvery == 0) OutputInfo(t);
 }
 
 // FinishRun: the summary and report stages after the last iteration.

@@ -91,6 +91,8 @@ class CGibbsDP {
     // The whole run; the observer, when given, is told of every iteration and
     // of the finished results. False when the control stopped the run.
     bool DataAugmentation(RunObserver* observer = nullptr, RunControl* control = nullptr);
+    // OutputInfo prints a progress line after every iteration that is a multiple of this.
+    static constexpr int kProgressLineEvery = 50;
     void OutputInfo(int t);
     // The stages of DataAugmentation: set-up, one iteration (t from 1), and
     // the summary and reports.
