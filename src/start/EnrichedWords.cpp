@@ -84,8 +84,8 @@ int ChainOrder(long long letters) {
 // Calls visit(j, code) for every window of m usable letters ending at j
 // (usable: A, C, G or T and not masked), code the window's base-4 code.
 template <typename Visit>
-void ForEachWindow(const std::vector<int>& codes, const std::vector<std::uint8_t>& mask, int m,
-                   Visit visit) {
+void ForEachWindow(const std::vector<std::int8_t>& codes, const std::vector<std::uint8_t>& mask,
+                   int m, Visit visit) {
     const int full = m > 0 ? (1 << (2 * m)) - 1 : 0;
     int run = 0;
     int code = 0;
@@ -100,7 +100,7 @@ void ForEachWindow(const std::vector<int>& codes, const std::vector<std::uint8_t
     }
 }
 
-MarkovChain FitChain(const std::vector<std::vector<int>>& codes,
+MarkovChain FitChain(const std::vector<std::vector<std::int8_t>>& codes,
                      const std::vector<std::vector<std::uint8_t>>& masks, bool bothStrands) {
     long long letters = 0;
     for (std::size_t s = 0; s < codes.size(); ++s) {
@@ -171,12 +171,12 @@ std::vector<std::uint8_t> LowComplexityMask(const std::string& sequence) {
     std::vector<std::uint8_t> mask(n, 0);
     const int W = std::min(kDustWindow, n);
     if (W < 4) return mask;
-    std::vector<int> triplet(n, -1);  // code of the triplet starting at j, -1 if broken
+    std::vector<std::int8_t> triplet(n, -1);  // code of the triplet starting at j, -1 if broken
     for (int j = 0; j + 2 < n; ++j) {
         const int a = LetterCode(sequence[j]);
         const int b = LetterCode(sequence[j + 1]);
         const int c = LetterCode(sequence[j + 2]);
-        if (a >= 0 && b >= 0 && c >= 0) triplet[j] = a * 16 + b * 4 + c;
+        if (a >= 0 && b >= 0 && c >= 0) triplet[j] = static_cast<std::int8_t>(a * 16 + b * 4 + c);
     }
     int counts[64] = {};
     long long pairs = 0;  // sum over triplets of c (c - 1) / 2
@@ -224,12 +224,13 @@ WordStart FindWordStart(const std::vector<std::string>& sequences,
     if (settings.motifCount <= 0 || L < 1) return result;
     const bool both = settings.bothStrands;
 
-    std::vector<std::vector<int>> codes(sequences.size());
+    std::vector<std::vector<std::int8_t>> codes(sequences.size());
     std::vector<std::vector<std::uint8_t>> masks(sequences.size());
     for (std::size_t s = 0; s < sequences.size(); ++s) {
         const std::string& seq = sequences[s];
         codes[s].resize(seq.size());
-        for (std::size_t j = 0; j < seq.size(); ++j) codes[s][j] = LetterCode(seq[j]);
+        for (std::size_t j = 0; j < seq.size(); ++j)
+            codes[s][j] = static_cast<std::int8_t>(LetterCode(seq[j]));
         masks[s] = LowComplexityMask(seq);
     }
     const MarkovChain chain = FitChain(codes, masks, both);
@@ -344,7 +345,7 @@ WordStart FindWordStart(const std::vector<std::string>& sequences,
         }
         std::vector<double> counts(static_cast<std::size_t>(span) * 4, 0.0);
         for (std::size_t s = 0; s < sequences.size(); ++s) {
-            const std::vector<int>& seq = codes[s];
+            const std::vector<std::int8_t>& seq = codes[s];
             const int n = static_cast<int>(seq.size());
             ForEachWindow(seq, masks[s], L, [&](int j, int x) {
                 if (strandOf[x] == 0 || weight[x] <= 0.0) return;
