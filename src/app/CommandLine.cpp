@@ -291,8 +291,14 @@ unsigned int BaseSeed(const INPUTPARAMETER* param) {
 
 void ApplyAccuratePreset(INPUTPARAMETER* param) {
     RunOptions& o = param->options;
-    if (!o.accurate || !param->independent) return;
-    if (o.localBgWindow == 0 && !param->useBgFile) o.localBgWindow = 50;
+    if (!o.accurate) return;
+    if (param->independent) {
+        if (o.localBgWindow == 0 && !param->useBgFile) o.localBgWindow = 50;
+        return;
+    }
+    if (!param->readPWM) o.wordStart = true;
+    if (!o.siteCostGiven) o.siteCost = 0.5;
+    o.maskRepeats = true;
 }
 
 int RunModSampling(INPUTPARAMETER* param, int runIndex, CheckpointControl* control,
@@ -381,6 +387,10 @@ int RunTessalune(int argc, char** argv) {
     ApplyAccuratePreset(&param);
     if (param.options.localBgWindow > 0 && param.useBgFile) {
         std::fputs("Option --local-bg cannot be combined with a background file (-b)\n", stderr);
+        return 1;
+    }
+    if (param.options.wordStart && param.readPWM) {
+        std::fputs("Option --word-start cannot be combined with a matrix file (-M)\n", stderr);
         return 1;
     }
     if (!param.options.outdir.empty()) {

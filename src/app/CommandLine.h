@@ -58,9 +58,11 @@ const char* CheckInputParam(const INPUTPARAMETER& param);
 void ConfigureSampler(CGibbsDP& sampler, const INPUTPARAMETER* param);
 // The seed of run 0: -S, or the current time.
 unsigned int BaseSeed(const INPUTPARAMETER* param);
-// --accurate: with -s a local-composition background of half-width 50
-// (unless --local-bg or -b is given). With modules it changes nothing yet:
-// no setting measured better than the default on both small and large inputs.
+// --accurate: with modules the enriched-word start (unless -M gives the
+// matrices), a site cost of 0.5 nats (unless --site-cost is given) and the
+// repeat mask; with -s
+// a local-composition background of half-width 50 (unless --local-bg or -b is
+// given), since the word start measured worse there.
 void ApplyAccuratePreset(INPUTPARAMETER* param);
 // One complete run (0-based run number runIndex). Returns 0, 1 when a
 // results file could not be written, or 2 when one of its chains failed.

@@ -64,6 +64,17 @@ bool SetSiteCost(RunOptions& options, const std::string& value, std::string* err
         return false;
     }
     options.siteCost = v;
+    options.siteCostGiven = true;
+    return true;
+}
+
+bool SetWordStart(RunOptions& options, const std::string&, std::string*) {
+    options.wordStart = true;
+    return true;
+}
+
+bool SetMaskRepeats(RunOptions& options, const std::string&, std::string*) {
+    options.maskRepeats = true;
     return true;
 }
 
@@ -183,9 +194,17 @@ const std::vector<LongOption>& LongOptionTable() {
         {"site-cost", "C",
          "Charge each motif site C nats (a prior against inflated site counts; 0 = off)",
          SetSiteCost},
+        {"word-start", nullptr,
+         "Start the motifs from the words most enriched against the input's own short-word "
+         "composition (no random draw; not with -M)",
+         SetWordStart},
+        {"mask-repeats", nullptr,
+         "Place no site across an 8-letter word that its sequence holds 4 or more times (a "
+         "guard against sites on repeat copies)",
+         SetMaskRepeats},
         {"accurate", nullptr,
-         "Preset for fewer false sites: with -s the same as --local-bg 50 (with modules the "
-         "default model)",
+         "Preset for fewer false sites: with modules --word-start --site-cost 0.5 "
+         "--mask-repeats, with -s --local-bg 50",
          SetAccurate},
         {"soft-mask", nullptr,
          "No motif sites on lower-case letters (soft-masked repeats of a genome); they stay in "

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "core/Random.h"
+#include "mask/RepeatMask.h"
 #include "model/GibbsDP.h"
 #include "parallel/ThreadPool.h"
 #include "sampler/SequenceSweep.h"
+#include "start/EnrichedWords.h"
 
 RunWork::RunWork() = default;
 
@@ -18,6 +20,52 @@ RunWork::~RunWork() {
     for (int* row : siteTally) delete[] row;
     for (int* row : moduleTally) delete[] row;
 }
+
+namespace {
+
+// The enriched-word start of a run: the matrices that replace those of the
+// first iteration, one line per motif on standard error.
+std::vector<std::vector<double>> WordStartMatrices(const CGibbsDP& sampler) {
+    // Letters no site may cover (N, and soft-masked ones with --soft-mask)
+    // are given as N, so no counted word holds one.
+    std::vector<std::string> sequences(sampler.seqCount);
+    for (int s = 0; s < sampler.seqCount; ++s) {
+        sequences[s] = sampler.seqs[s].CStr();
+        const std::vector<int>& lastN = sampler.seqCodes[s].lastN;
+        for (std::size_t j = 0; j < sequences[s].size() && j < lastN.size(); ++j) {
+            if (lastN[j] == static_cast<int>(j)) sequences[s][j] = 'N';
+        }
+    }
+    start::WordStartSettings settings;
+    settings.motifCount = sampler.motifCount;
+    settings.width = std::min(sampler.minWidth, sampler.maxWidth);
+    settings.bothStrands = sampler.bothStrands != 0;
+    start::WordStart found = start::FindWordStart(sequences, settings);
+    for (int k = 0; k < sampler.motifCount; ++k) {
+        if (k < static_cast<int>(found.words.size())) {
+            const start::EnrichedWord& w = found.words[k];
+            std::fprintf(stderr,
+                         "Word start: motif %d from %s (in %lld sequences, %.1f expected)\n", k + 1,
+                         w.word.c_str(), w.observed, w.expected);
+        } else {
+            std::fprintf(stderr,
+                         "Word start: motif %d keeps its random start (no further enriched word)\n",
+                         k + 1);
+        }
+    }
+    return std::move(found.matrices);
+}
+
+// The repeat mask of every sequence, for the motif windows.
+void MaskRepeatsForSites(CGibbsDP& sampler) {
+    std::vector<std::vector<std::uint8_t>> masks(sampler.seqCount);
+    for (int s = 0; s < sampler.seqCount; ++s) {
+        masks[s] = mask::RepeatedWordMask(sampler.seqs[s].CStr(), sampler.bothStrands != 0);
+    }
+    sampler.MaskSiteWindows(masks);
+}
+
+}  // namespace
 
 // OutputInfo: the progress line of iteration t.
 void CGibbsDP::OutputInfo(int t) {
@@ -48,6 +96,8 @@ void CGibbsDP::SetUpRun(RunWork& work) {
     Initialize();
     BuildBackground();
     if (readPWM) LoadInputPWM();
+    if (options.wordStart) inputPWM = WordStartMatrices(*this);
+    if (options.maskRepeats) MaskRepeatsForSites(*this);
     std::fputs(cmdLine.CStr(), stdout);
     std::printf("\nInput %d sequences.\n", seqCount);
     RandPickSite();
@@ -94,7 +144,7 @@ void CGibbsDP::RunIteration(int t, RunWork& work) {
     } else {
         UpdateParameters(&work.moduleStartProb, mixWeights, work.motifProb.data());
     }
-    if (t == 1 && readPWM) ReadInputPWM(work.motifProb);
+    if (t == 1 && (readPWM || options.wordStart)) ReadInputPWM(work.motifProb);
     if (options.siteCost > 0.0) ApplySiteCost(mixWeights);
     work.lengthMove = -1;
     const bool lengthMoves = t >= burnIn + 2 && fixModuleLength == 0;

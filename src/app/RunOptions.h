@@ -19,6 +19,9 @@ struct RunOptions {
     int chains = 1;        // --chains: independent chains per run, the best kept
     int localBgWindow = 0;  // --local-bg: half-width of the local-composition background (0 = off)
     double siteCost = 0.0;  // --site-cost: prior cost of each motif site in nats (0 = off)
+    bool siteCostGiven = false;  // --site-cost was on the command line (the preset keeps it)
+    bool wordStart = false;  // --word-start: motifs start from enriched words
+    bool maskRepeats = false;  // --mask-repeats: no site across words a sequence repeats
     bool accurate = false;  // --accurate: the preset of the measured best settings
     long long maxMemory = 0;   // --max-memory: bytes a run may use (0 = what the system allows)
     bool softMask = false;     // --soft-mask: no sites on lower-case (soft-masked) letters

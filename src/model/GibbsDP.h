@@ -119,6 +119,10 @@ class CGibbsDP {
     // Module coverage: the sum over all modules of min(L, n_s).
     long long ModuleCoverage() const;
     void BuildSequenceCodes();
+    // Letters marked in masks[s] (one byte per letter of sequence s, nonzero
+    // = masked) become, for the motif windows only, like N: no site may cover
+    // them. The background and the letters themselves are unchanged.
+    void MaskSiteWindows(const std::vector<std::vector<std::uint8_t>>& masks);
 
     // ---- background model ----
     void BuildBackground();

@@ -112,6 +112,20 @@ void CGibbsDP::BuildSequenceCodes() {
     }
 }
 
+// MaskSiteWindows: folds the masked letters into the last-N index, which
+// every motif window consults.
+void CGibbsDP::MaskSiteWindows(const std::vector<std::vector<std::uint8_t>>& masks) {
+    for (int s = 0; s < seqCount && s < static_cast<int>(masks.size()); ++s) {
+        std::vector<int>& lastN = seqCodes[s].lastN;
+        const int n = std::min(static_cast<int>(lastN.size()), static_cast<int>(masks[s].size()));
+        int last = -1;
+        for (int j = 0; j < n; ++j) {
+            if (masks[s][j]) last = j;
+            lastN[j] = std::max(lastN[j], last);
+        }
+    }
+}
+
 SITEINFO** CGibbsDP::NewSiteHeads() {
     SITEINFO** heads = new SITEINFO*[seqCount];
     for (int s = 0; s < seqCount; ++s) heads[s] = new SITEINFO();

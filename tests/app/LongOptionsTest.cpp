@@ -76,6 +76,8 @@ TEST(LongOptions, ErrorsNameTheOption) {
         {{"--site-cost", "x"}, "Option --site-cost needs a number from 0 to 50 (nats), not 'x'"},
         {{"--site-cost", "-1"}, "Option --site-cost needs a number from 0 to 50 (nats), not '-1'"},
         {{"--accurate=1"}, "Option --accurate takes no value"},
+        {{"--word-start=yes"}, "Option --word-start takes no value"},
+        {{"--mask-repeats=4"}, "Option --mask-repeats takes no value"},
     };
     for (const auto& c : cases) {
         const Parsed parsed = Parse(c.words);
@@ -101,21 +103,27 @@ TEST(LongOptions, UsageHasOneLinePerOption) {
     EXPECT_EQ(lines, LongOptionTable().size());
 }
 
-// --accurate: a local background with -s and nothing with modules; an
-// explicit --local-bg, and -b, win.
+// --accurate: a local background with -s; with modules the word start, a
+// site cost of 0.5 and the repeat mask; an explicit --local-bg, --site-cost,
+// -b and -M win.
 TEST(LongOptions, AccuratePreset) {
     struct Case {
         std::vector<std::string> words;
         int localBg;
-        double siteCost;  // never set by the preset
+        double siteCost;
+        bool wordStart;
+        bool maskRepeats;
     };
     const std::vector<Case> cases = {
-        {{"-i", "x.fa"}, 0, 0.0},
-        {{"-i", "x.fa", "--accurate"}, 0, 0.0},
-        {{"-i", "x.fa", "--accurate", "-s"}, 50, 0.0},
-        {{"-i", "x.fa", "--accurate", "--site-cost", "0.5"}, 0, 0.5},
-        {{"-i", "x.fa", "-s", "--local-bg", "80", "--accurate"}, 80, 0.0},
-        {{"-i", "x.fa", "-s", "-b", "bg.txt", "--accurate"}, 0, 0.0},
+        {{"-i", "x.fa"}, 0, 0.0, false, false},
+        {{"-i", "x.fa", "--accurate"}, 0, 0.5, true, true},
+        {{"-i", "x.fa", "--accurate", "-s"}, 50, 0.0, false, false},
+        {{"-i", "x.fa", "--accurate", "--site-cost", "1"}, 0, 1.0, true, true},
+        {{"-i", "x.fa", "--site-cost", "0", "--accurate"}, 0, 0.0, true, true},
+        {{"-i", "x.fa", "--accurate", "-M", "m.txt"}, 0, 0.5, false, true},
+        {{"-i", "x.fa", "-s", "--local-bg", "80", "--accurate"}, 80, 0.0, false, false},
+        {{"-i", "x.fa", "-s", "-b", "bg.txt", "--accurate"}, 0, 0.0, false, false},
+        {{"-i", "x.fa", "-s", "--mask-repeats", "--accurate"}, 50, 0.0, false, true},
     };
     for (const auto& c : cases) {
         Parsed parsed = Parse(c.words);
@@ -123,5 +131,7 @@ TEST(LongOptions, AccuratePreset) {
         ApplyAccuratePreset(&parsed.param);
         EXPECT_EQ(parsed.param.options.localBgWindow, c.localBg) << c.words.size();
         EXPECT_EQ(parsed.param.options.siteCost, c.siteCost) << c.words.size();
+        EXPECT_EQ(parsed.param.options.wordStart, c.wordStart) << c.words.size();
+        EXPECT_EQ(parsed.param.options.maskRepeats, c.maskRepeats) << c.words.size();
     }
 }

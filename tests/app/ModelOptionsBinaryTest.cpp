@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <map>
 #include <random>
 #include <sstream>
@@ -34,6 +35,40 @@ TEST(ModelOptionsBinary, AccurateRunEchoesItsWords) {
     const std::string report = testsupport::ReadFile(dir.File("Output.txt"));
     EXPECT_NE(report.find("-s -K 1 --accurate -n 100 -S 2 "), std::string::npos);
     EXPECT_NE(report.find("Motif_1:"), std::string::npos);
+}
+
+TEST(ModelOptionsBinary, WordStartRefusesAMatrixFile) {
+    ScratchDir dir;
+    const auto r = RunTool({"-i", testsupport::DataPath("crp0.fa"), "-M",
+                            testsupport::DataPath("moves_pwm8.txt"), "--word-start"},
+                           dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Option --word-start cannot be combined with a matrix file (-M)\n");
+    EXPECT_FALSE(testsupport::FileExists(dir.File("Output.txt")));
+}
+
+// The preset with modules (the enriched-word start and the site cost) and the
+// repeat mask: the start names its words on standard error, the echoed
+// command line keeps every word, and the run repeats byte for byte under -S.
+TEST(ModelOptionsBinary, WordStartIsReproducible) {
+    ScratchDir dir;
+    const std::vector<std::string> args = {"-i", testsupport::DataPath("crp0.fa"), "-K", "2",
+                                           "--accurate", "--mask-repeats", "-n", "120", "-S", "4"};
+    std::vector<std::string> first = args, second = args;
+    for (const char* w : {"-o", "a.txt"}) first.push_back(w);
+    for (const char* w : {"-o", "b.txt"}) second.push_back(w);
+    const auto a = RunTool(first, dir.path());
+    const auto b = RunTool(second, dir.path());
+    ASSERT_EQ(a.status, 0) << a.out << a.err;
+    ASSERT_EQ(b.status, 0) << b.out << b.err;
+    EXPECT_EQ(a.err, b.err);
+    EXPECT_EQ(a.err.rfind("Word start: motif 1 from ", 0), 0u) << a.err;
+    EXPECT_NE(a.err.find("\nWord start: motif 2 "), std::string::npos) << a.err;
+    EXPECT_NE(a.out.find("--accurate --mask-repeats -n 120 -S 4 -o a.txt "), std::string::npos);
+    EXPECT_EQ(testsupport::PastCommandLine(testsupport::ReadFile(dir.File("a.txt"))),
+              testsupport::PastCommandLine(testsupport::ReadFile(dir.File("b.txt"))));
+    EXPECT_EQ(testsupport::ReadFile(dir.File("a.txt_modpr.txt")),
+              testsupport::ReadFile(dir.File("b.txt_modpr.txt")));
 }
 
 namespace {
@@ -108,4 +143,35 @@ TEST(ModelOptionsBinary, SoftMaskKeepsSitesOffLowerCaseLetters) {
         }
     }
     EXPECT_GE(unmasked, 10) << "without the mask the lower-case copies are sites too";
+}
+
+// With --soft-mask the enriched-word start counts no word holding a
+// lower-case letter: a word planted in lower case in every sequence gives way
+// to one planted in upper case in fewer.
+TEST(ModelOptionsBinary, WordStartPassesOverSoftMaskedLetters) {
+    std::mt19937 gen(8);
+    std::string fasta;
+    for (int s = 0; s < 20; ++s) {
+        std::string seq;
+        for (int j = 0; j < 240; ++j) seq += "ACGT"[gen() % 4];
+        seq.replace(40, 12, "ttgacgcatgca");
+        if (s < 12) seq.replace(150, 12, "GATCCGTAAGCT");
+        fasta += ">s" + std::to_string(s) + "\n" + seq + "\n";
+    }
+    ScratchDir dir;
+    dir.Write("soft.fa", fasta);
+    for (const bool mask : {false, true}) {
+        std::vector<std::string> args = {"-i", "soft.fa", "-s", "-K", "1", "-n", "0", "-S", "1",
+                                         "--word-start"};
+        if (mask) args.push_back("--soft-mask");
+        const auto r = RunTool(args, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        char word[64] = {};
+        ASSERT_EQ(std::sscanf(r.err.c_str(), "Word start: motif 1 from %63s", word), 1) << r.err;
+        const std::string planted = mask ? "GATCCGTAAGCT" : "TTGACGCATGCA";
+        std::string rc(planted.rbegin(), planted.rend());
+        for (char& c : rc) c = c == 'A' ? 'T' : c == 'C' ? 'G' : c == 'G' ? 'C' : 'A';
+        EXPECT_TRUE(planted.find(word) != std::string::npos || rc.find(word) != std::string::npos)
+            << (mask ? "masked: " : "plain: ") << word;
+    }
 }

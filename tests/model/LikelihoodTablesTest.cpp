@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -184,5 +185,32 @@ TEST(LikelihoodTables, WordScore) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(f->CalLogMotifPr(CString(c.word), m.data()), c.expected) << c.word;
+    }
+}
+
+// Masked letters act like N for the motif windows only: every window that
+// covers one is impossible on both strands, the others and the background
+// slot keep their values.
+TEST(LikelihoodTables, MaskedLettersCloseTheirWindows) {
+    SamplerFixture f(">s\nACGTACGTAC\n");
+    f->motifCount = 1;
+    f->minWidth = 3;
+    f->maxWidth = 3;
+    f.Setup();
+    f->widths[0] = 3;
+    Tables plain = NewTables(*f);
+    Fill(*f, plain, {kUniform3});
+    std::vector<std::vector<std::uint8_t>> masks = {std::vector<std::uint8_t>(10, 0)};
+    masks[0][5] = 1;
+    f->MaskSiteWindows(masks);
+    Tables masked = NewTables(*f);
+    Fill(*f, masked, {kUniform3});
+    for (int j = 0; j < 10; ++j) {
+        const bool covers = j >= 5 && j <= 7;  // windows j-2 .. j holding letter 5
+        for (int slot = 0; slot < 2; ++slot) {
+            EXPECT_EQ(masked.store[0][3 * j + slot], covers ? I : plain.store[0][3 * j + slot])
+                << j;
+        }
+        EXPECT_EQ(masked.store[0][3 * j + 2], plain.store[0][3 * j + 2]) << j;
     }
 }

@@ -1,0 +1,93 @@
+#include "mask/RepeatMask.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "start/EnrichedWords.h"
+
+namespace mask {
+
+namespace {
+
+constexpr int kWord = 8;
+constexpr int kMinCopies = 4;
+
+int LetterCode(char c) {
+    switch (c) {
+        case 'A':
+        case 'a':
+            return 0;
+        case 'C':
+        case 'c':
+            return 1;
+        case 'G':
+        case 'g':
+            return 2;
+        case 'T':
+        case 't':
+            return 3;
+        default:
+            return -1;
+    }
+}
+
+int ReverseCode(int code) {
+    int r = 0;
+    for (int i = 0; i < kWord; ++i) {
+        r = r * 4 + (3 - (code & 3));
+        code >>= 2;
+    }
+    return r;
+}
+
+std::string CodeWord(int code) {
+    std::string word(kWord, 'A');
+    for (int i = kWord - 1; i >= 0; --i) {
+        word[i] = "ACGT"[code & 3];
+        code >>= 2;
+    }
+    return word;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> RepeatedWordMask(const std::string& sequence, bool bothStrands) {
+    const int n = static_cast<int>(sequence.size());
+    std::vector<std::uint8_t> result(n, 0);
+    // (word code, start) of every counted word, sorted so that the copies of
+    // one word lie together
+    std::vector<std::pair<int, int>> words;
+    words.reserve(n);
+    int run = 0;
+    int code = 0;
+    const int full = (1 << (2 * kWord)) - 1;
+    for (int j = 0; j < n; ++j) {
+        const int b = LetterCode(sequence[j]);
+        if (b < 0) {
+            run = 0;
+            continue;
+        }
+        code = ((code << 2) | b) & full;
+        if (++run < kWord) continue;
+        const int key = bothStrands ? std::min(code, ReverseCode(code)) : code;
+        words.emplace_back(key, j - kWord + 1);
+    }
+    std::sort(words.begin(), words.end());
+    for (std::size_t first = 0; first < words.size();) {
+        std::size_t last = first;
+        while (last < words.size() && words[last].first == words[first].first) ++last;
+        if (last - first >= static_cast<std::size_t>(kMinCopies) &&
+            !start::IsLowComplexityWord(CodeWord(words[first].first))) {
+            for (std::size_t i = first; i < last; ++i) {
+                const int p = words[i].second;
+                const int from = std::max(0, p - kRepeatMargin);
+                const int to = std::min(n, p + kWord + kRepeatMargin);
+                for (int q = from; q < to; ++q) result[q] = 1;
+            }
+        }
+        first = last;
+    }
+    return result;
+}
+
+}  // namespace mask
