@@ -78,11 +78,19 @@ std::vector<std::uint8_t> RepeatedWordMask(const std::string& sequence, bool bot
         while (last < words.size() && words[last].first == words[first].first) ++last;
         if (last - first >= static_cast<std::size_t>(kMinCopies) &&
             !start::IsLowComplexityWord(CodeWord(words[first].first))) {
-            for (std::size_t i = first; i < last; ++i) {
-                const int p = words[i].second;
-                const int from = std::max(0, p - kRepeatMargin);
-                const int to = std::min(n, p + kWord + kRepeatMargin);
-                for (int q = from; q < to; ++q) result[q] = 1;
+            // the copies (in order of their starts) of every run of
+            // kMinCopies that lies within kRepeatSpan
+            std::size_t maskedUpTo = first;  // copies before it are masked
+            for (std::size_t i = first; i + kMinCopies <= last; ++i) {
+                const std::size_t j = i + kMinCopies - 1;
+                if (words[j].second - words[i].second > kRepeatSpan) continue;
+                for (std::size_t c = std::max(i, maskedUpTo); c <= j; ++c) {
+                    const int p = words[c].second;
+                    const int from = std::max(0, p - kRepeatMargin);
+                    const int to = std::min(n, p + kWord + kRepeatMargin);
+                    for (int q = from; q < to; ++q) result[q] = 1;
+                }
+                maskedUpTo = j + 1;
             }
         }
         first = last;

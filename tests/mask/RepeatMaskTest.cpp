@@ -95,3 +95,23 @@ TEST(RepeatMask, ReverseComplementCopiesCountTogether) {
             << i;
     }
 }
+
+// In a long sequence only copies close together count: chance copies of a
+// word far apart are left alone, so a long sequence is not masked whole.
+TEST(RepeatMask, OnlyCopiesCloseTogetherCountInALongSequence) {
+    const int unit = static_cast<int>(kUnit.size());
+    std::string s = RandomLetters(20000, 11);
+    // four copies 5 kb apart, then four copies 300 letters apart
+    for (int i = 0; i < 4; ++i) s.replace(500 + 5000 * i, unit, kUnit);
+    const std::string close = "TTGACCGATAGGCATCAGG";
+    for (int i = 0; i < 4; ++i) s.replace(1500 + 300 * i, unit, close);
+    const std::vector<std::uint8_t> m = mask::RepeatedWordMask(s, true);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Masked(m, 500 + 5000 * i, 500 + 5000 * i + unit), 0) << "far copy " << i;
+        EXPECT_EQ(Masked(m, 1500 + 300 * i, 1500 + 300 * i + unit), unit) << "close copy " << i;
+    }
+    const std::string longRandom = RandomLetters(1000000, 12);
+    const std::vector<std::uint8_t> r = mask::RepeatedWordMask(longRandom, true);
+    // chance runs of four copies within the span: about 0.2 % of the letters
+    EXPECT_LT(Masked(r, 0, 1000000), 5000) << "chance copies in 1 Mb";
+}
