@@ -199,8 +199,8 @@ const std::vector<LongOption>& LongOptionTable() {
          "composition (no random draw; not with -M)",
          SetWordStart},
         {"mask-repeats", nullptr,
-         "Place no site across an 8-letter word that its sequence holds 4 or more times (a "
-         "guard against sites on repeat copies)",
+         "Place no site across an 8-letter word that its sequence holds 4 or more times within "
+         "2,000 letters (a guard against sites on repeat copies)",
          SetMaskRepeats},
         {"accurate", nullptr,
          "Preset for fewer false sites: with modules --word-start --site-cost 0.5 "
