@@ -69,8 +69,8 @@ bool HiddenWord(int argc, char** argv, int i) {
 // and the options a resumed run may give anew (--resume, --threads,
 // --checkpoint, --checkpoint-every, --quiet, the testing aid), values included.
 std::vector<std::string> RunWords(const std::vector<std::string>& words) {
-    static const char* kFree[] = {"resume", "threads", "checkpoint", "checkpoint-every", "quiet",
-                                  "stop-after-iteration"};
+    static const char* kFree[] = {"resume",           "threads", "checkpoint",
+                                  "checkpoint-every", "quiet",   "stop-after-iteration"};
     std::vector<std::string> kept;
     for (std::size_t i = 1; i < words.size(); ++i) {
         bool free = false;
@@ -78,8 +78,7 @@ std::vector<std::string> RunWords(const std::vector<std::string>& words) {
             const std::string name = words[i].substr(2, words[i].find('=') - 2);
             for (const char* freeName : kFree) free = free || name == freeName;
             const LongOption* option = FindLongOption(name);
-            if (free && option && option->valueName && words[i].find('=') == std::string::npos)
-                ++i;
+            if (free && option && option->valueName && words[i].find('=') == std::string::npos) ++i;
         }
         if (!free) kept.push_back(words[i]);
     }
@@ -293,12 +292,14 @@ void ApplyAccuratePreset(INPUTPARAMETER* param) {
     RunOptions& o = param->options;
     if (!o.accurate) return;
     if (param->independent) {
-        if (o.localBgWindow == 0 && !param->useBgFile) o.localBgWindow = 50;
+        if (o.localBgWindow == 0 && !param->useBgFile && !o.sequenceBackground)
+            o.localBgWindow = 50;
         return;
     }
     if (!param->readPWM) o.wordStart = true;
     if (!o.siteCostGiven) o.siteCost = 0.5;
     o.maskRepeats = true;
+    if (o.localBgWindow == 0 && !param->useBgFile) o.sequenceBackground = true;
 }
 
 int RunModSampling(INPUTPARAMETER* param, int runIndex, CheckpointControl* control,
@@ -307,8 +308,8 @@ int RunModSampling(INPUTPARAMETER* param, int runIndex, CheckpointControl* contr
     const unsigned int seed = BaseSeed(param) + static_cast<unsigned int>(runIndex);
     const std::string& outdir = param->options.outdir;
     // With --outdir the classic files go into the folder under their -o name.
-    const std::string outFile =
-        outdir.empty() ? std::string(param->outFile.CStr()) : JoinPath(outdir, param->outFile.CStr());
+    const std::string outFile = outdir.empty() ? std::string(param->outFile.CStr())
+                                               : JoinPath(outdir, param->outFile.CStr());
     RunSummary summary;
     summary.version = kVersionLine;
     summary.runIndex = runIndex + 1;
@@ -385,6 +386,11 @@ int RunTessalune(int argc, char** argv) {
         return 1;
     }
     ApplyAccuratePreset(&param);
+    if (param.options.sequenceBackground && (param.options.localBgWindow > 0 || param.useBgFile)) {
+        std::fputs("Option --seq-bg cannot be combined with --local-bg or a background file (-b)\n",
+                   stderr);
+        return 1;
+    }
     if (param.options.localBgWindow > 0 && param.useBgFile) {
         std::fputs("Option --local-bg cannot be combined with a background file (-b)\n", stderr);
         return 1;
@@ -456,7 +462,8 @@ int ResumeRun(const INPUTPARAMETER& given, int argc, char** argv) {
     CheckpointData data;
     std::string reason;
     if (!LoadCheckpoint(path, &data, &reason)) {
-        std::fprintf(stderr, "Cannot resume from checkpoint %s: %s\n", path.c_str(), reason.c_str());
+        std::fprintf(stderr, "Cannot resume from checkpoint %s: %s\n", path.c_str(),
+                     reason.c_str());
         return 1;
     }
     if (data.toolVersion != kVersionLine) {
@@ -479,7 +486,8 @@ int ResumeRun(const INPUTPARAMETER& given, int argc, char** argv) {
     if (data.words.empty() ||
         !ParseInputParam(&param, static_cast<int>(stored.size()), stored.data(), &error) ||
         CheckInputParam(param) != nullptr || data.runIndex < 0 || data.runIndex >= param.runCount) {
-        std::fprintf(stderr, "Checkpoint %s holds a command line that does not run\n", path.c_str());
+        std::fprintf(stderr, "Checkpoint %s holds a command line that does not run\n",
+                     path.c_str());
         return 1;
     }
     ApplyAccuratePreset(&param);
@@ -490,8 +498,10 @@ int ResumeRun(const INPUTPARAMETER& given, int argc, char** argv) {
         return 1;
     }
     for (std::size_t i = 0; i < inputs.size(); ++i) {
-        if (inputs[i].path != data.inputs[i].path || inputs[i].checksum != data.inputs[i].checksum) {
-            std::fprintf(stderr, "Checkpoint %s does not match input file %s: its checksum differs\n",
+        if (inputs[i].path != data.inputs[i].path ||
+            inputs[i].checksum != data.inputs[i].checksum) {
+            std::fprintf(stderr,
+                         "Checkpoint %s does not match input file %s: its checksum differs\n",
                          path.c_str(), inputs[i].path.c_str());
             return 1;
         }
@@ -521,4 +531,3 @@ int ResumeRun(const INPUTPARAMETER& given, int argc, char** argv) {
     }
     return CheckpointedRuns(param, data.words, data.inputs, data.runIndex, &data);
 }
-

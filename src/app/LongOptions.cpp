@@ -165,6 +165,11 @@ bool SetSoftMask(RunOptions& options, const std::string&, std::string*) {
     return true;
 }
 
+bool SetSequenceBackground(RunOptions& options, const std::string&, std::string*) {
+    options.sequenceBackground = true;
+    return true;
+}
+
 }  // namespace
 
 const std::vector<LongOption>& LongOptionTable() {
@@ -191,6 +196,10 @@ const std::vector<LongOption>& LongOptionTable() {
          "Background from the local composition: each letter's probability from the letters "
          "within W of it",
          SetLocalBg},
+        {"seq-bg", nullptr,
+         "Background fitted to each sequence: a first-order chain of its own letters (not with "
+         "--local-bg or -b)",
+         SetSequenceBackground},
         {"site-cost", "C",
          "Charge each motif site C nats (a prior against inflated site counts; 0 = off)",
          SetSiteCost},
@@ -204,7 +213,7 @@ const std::vector<LongOption>& LongOptionTable() {
          SetMaskRepeats},
         {"accurate", nullptr,
          "Preset for fewer false sites: with modules --word-start --site-cost 0.5 "
-         "--mask-repeats, with -s --local-bg 50",
+         "--mask-repeats --seq-bg, with -s --local-bg 50",
          SetAccurate},
         {"soft-mask", nullptr,
          "No motif sites on lower-case letters (soft-masked repeats of a genome); they stay in "

@@ -117,6 +117,7 @@ void CGibbsDP::SetUpRun(RunWork& work) {
     work.meanLength = static_cast<int>(lengthSum / seqCount);
     SetUpTallies(work);
     if (options.localBgWindow > 0) BuildLocalBackground(options.localBgWindow);
+    if (options.sequenceBackground) BuildSequenceBackground();
     const int threads = options.threads > 0 ? options.threads : ThreadPool::AvailableCores();
     work.sweep = std::make_unique<SequenceSweep>(threads, *this);
     EnsureWorkArrays(0);

@@ -136,6 +136,8 @@ class CGibbsDP {
 
     // ---- position-specific background (local composition) ----
     void BuildLocalBackground(int window);
+    // ---- a first-order background fitted to each sequence (same table) ----
+    void BuildSequenceBackground();
     double LocalWindowLogBg(int s, int pos, int m) const;
     double WindowLogBg(int s, int pos, int m) const;
     double SiteLogBg(int s, const SITEINFO* node);
@@ -284,8 +286,9 @@ class CGibbsDP {
     std::vector<std::vector<double>> strandLogPr;
     // Matrices of the motif matrix file (rows smoothed), applied at iteration 1.
     std::vector<std::vector<double>> inputPWM;
-    // Per sequence, per position: ln of the letter's local background
-    // probability; empty when the first-order background serves.
+    // Per sequence, per position: ln of the letter's local (or the
+    // sequence's own) background probability; empty when the first-order
+    // background of the whole input serves.
     std::vector<std::vector<double>> letterLogBg;
 
     // Sizes the work arrays for sequences of up to n letters.

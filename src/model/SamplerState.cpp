@@ -39,7 +39,7 @@ void CGibbsDP::Initialize() {
     shape.motifCount = motifCount;
     shape.threads = options.threads > 0 ? options.threads : ThreadPool::AvailableCores();
     shape.bothStrands = bothStrands != 0;
-    shape.localBackground = options.localBgWindow > 0;
+    shape.localBackground = options.localBgWindow > 0 || options.sequenceBackground;
     for (int s = 0; s < seqCount; ++s) {
         shape.maxLength = std::max<long long>(shape.maxLength, seqs[s].GetLength());
     }

@@ -113,17 +113,21 @@ TEST(LongOptions, AccuratePreset) {
         double siteCost;
         bool wordStart;
         bool maskRepeats;
+        bool sequenceBackground;
     };
     const std::vector<Case> cases = {
-        {{"-i", "x.fa"}, 0, 0.0, false, false},
-        {{"-i", "x.fa", "--accurate"}, 0, 0.5, true, true},
-        {{"-i", "x.fa", "--accurate", "-s"}, 50, 0.0, false, false},
-        {{"-i", "x.fa", "--accurate", "--site-cost", "1"}, 0, 1.0, true, true},
-        {{"-i", "x.fa", "--site-cost", "0", "--accurate"}, 0, 0.0, true, true},
-        {{"-i", "x.fa", "--accurate", "-M", "m.txt"}, 0, 0.5, false, true},
-        {{"-i", "x.fa", "-s", "--local-bg", "80", "--accurate"}, 80, 0.0, false, false},
-        {{"-i", "x.fa", "-s", "-b", "bg.txt", "--accurate"}, 0, 0.0, false, false},
-        {{"-i", "x.fa", "-s", "--mask-repeats", "--accurate"}, 50, 0.0, false, true},
+        {{"-i", "x.fa"}, 0, 0.0, false, false, false},
+        {{"-i", "x.fa", "--accurate"}, 0, 0.5, true, true, true},
+        {{"-i", "x.fa", "--accurate", "-s"}, 50, 0.0, false, false, false},
+        {{"-i", "x.fa", "--accurate", "--site-cost", "1"}, 0, 1.0, true, true, true},
+        {{"-i", "x.fa", "--site-cost", "0", "--accurate"}, 0, 0.0, true, true, true},
+        {{"-i", "x.fa", "--accurate", "-M", "m.txt"}, 0, 0.5, false, true, true},
+        {{"-i", "x.fa", "--accurate", "--local-bg", "40"}, 40, 0.5, true, true, false},
+        {{"-i", "x.fa", "--accurate", "-b", "bg.txt"}, 0, 0.5, true, true, false},
+        {{"-i", "x.fa", "-s", "--local-bg", "80", "--accurate"}, 80, 0.0, false, false, false},
+        {{"-i", "x.fa", "-s", "-b", "bg.txt", "--accurate"}, 0, 0.0, false, false, false},
+        {{"-i", "x.fa", "-s", "--seq-bg", "--accurate"}, 0, 0.0, false, false, true},
+        {{"-i", "x.fa", "-s", "--mask-repeats", "--accurate"}, 50, 0.0, false, true, false},
     };
     for (const auto& c : cases) {
         Parsed parsed = Parse(c.words);
@@ -133,5 +137,6 @@ TEST(LongOptions, AccuratePreset) {
         EXPECT_EQ(parsed.param.options.siteCost, c.siteCost) << c.words.size();
         EXPECT_EQ(parsed.param.options.wordStart, c.wordStart) << c.words.size();
         EXPECT_EQ(parsed.param.options.maskRepeats, c.maskRepeats) << c.words.size();
+        EXPECT_EQ(parsed.param.options.sequenceBackground, c.sequenceBackground) << c.words.size();
     }
 }

@@ -26,6 +26,20 @@ TEST(ModelOptionsBinary, LocalBackgroundRefusesABackgroundFile) {
     EXPECT_FALSE(testsupport::FileExists(dir.File("Output.txt")));
 }
 
+TEST(ModelOptionsBinary, SequenceBackgroundRefusesAnotherBackground) {
+    ScratchDir dir;
+    for (const std::vector<std::string>& other :
+         {std::vector<std::string>{"-b", "bg.txt"}, std::vector<std::string>{"--local-bg", "40"}}) {
+        std::vector<std::string> args = {"-i", testsupport::DataPath("crp0.fa"), "--seq-bg"};
+        args.insert(args.end(), other.begin(), other.end());
+        const auto r = RunTool(args, dir.path());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err,
+                  "Option --seq-bg cannot be combined with --local-bg or a background file (-b)\n");
+        EXPECT_FALSE(testsupport::FileExists(dir.File("Output.txt")));
+    }
+}
+
 TEST(ModelOptionsBinary, AccurateRunEchoesItsWords) {
     ScratchDir dir;
     const auto r = RunTool({"-i", testsupport::DataPath("crp0.fa"), "-s", "-K", "1", "--accurate",
@@ -52,8 +66,11 @@ TEST(ModelOptionsBinary, WordStartRefusesAMatrixFile) {
 // command line keeps every word, and the run repeats byte for byte under -S.
 TEST(ModelOptionsBinary, WordStartIsReproducible) {
     ScratchDir dir;
-    const std::vector<std::string> args = {"-i", testsupport::DataPath("crp0.fa"), "-K", "2",
-                                           "--accurate", "--mask-repeats", "-n", "120", "-S", "4"};
+    const std::vector<std::string> args = {"-i",         testsupport::DataPath("crp0.fa"),
+                                           "-K",         "2",
+                                           "--accurate", "--mask-repeats",
+                                           "-n",         "120",
+                                           "-S",         "4"};
     std::vector<std::string> first = args, second = args;
     for (const char* w : {"-o", "a.txt"}) first.push_back(w);
     for (const char* w : {"-o", "b.txt"}) second.push_back(w);
@@ -161,8 +178,8 @@ TEST(ModelOptionsBinary, WordStartPassesOverSoftMaskedLetters) {
     ScratchDir dir;
     dir.Write("soft.fa", fasta);
     for (const bool mask : {false, true}) {
-        std::vector<std::string> args = {"-i", "soft.fa", "-s", "-K", "1", "-n", "0", "-S", "1",
-                                         "--word-start"};
+        std::vector<std::string> args = {"-i", "soft.fa", "-s", "-K", "1",
+                                         "-n", "0",       "-S", "1",  "--word-start"};
         if (mask) args.push_back("--soft-mask");
         const auto r = RunTool(args, dir.path());
         ASSERT_EQ(r.status, 0) << r.out << r.err;

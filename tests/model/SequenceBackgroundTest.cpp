@@ -1,0 +1,105 @@
+// The background fitted to each sequence: the per-letter values against a
+// direct count of the sequence's letters and pairs, the background slots,
+// and the word scores built from the same values.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/CString.h"
+#include "core/Helpers.h"
+#include "support/TestSupport.h"
+
+using testsupport::SamplerFixture;
+
+namespace {
+
+int Code(char c) {
+    const std::string letters = "ACGT";
+    const auto found = letters.find(c);
+    return found == std::string::npos ? 0 : static_cast<int>(found);  // others as A
+}
+
+bool IsN(char c) {
+    return c == 'N' || c == 'n';
+}
+
+// ln p_s of every letter counted directly: the sequence's own letters and
+// pairs, 20 pseudo-counts per row shared out by the input's first-order model.
+std::vector<double> Direct(const std::string& seq, const double* bgProb) {
+    const std::string letters = "ACGT";
+    const int n = static_cast<int>(seq.size());
+    double base[4] = {0, 0, 0, 0}, pair[4][4] = {}, from[4] = {0, 0, 0, 0}, total = 0;
+    for (int j = 0; j < n; ++j) {
+        if (letters.find(seq[j]) != std::string::npos) {
+            base[Code(seq[j])] += 1;
+            total += 1;
+        }
+        if (j + 1 < n && !IsN(seq[j]) && !IsN(seq[j + 1])) {
+            pair[Code(seq[j])][Code(seq[j + 1])] += 1;
+            from[Code(seq[j])] += 1;
+        }
+    }
+    std::vector<double> out;
+    for (int j = 0; j < n; ++j) {
+        const int b = Code(seq[j]);
+        if (IsN(seq[j])) {
+            out.push_back(-1.386);
+        } else if (j == 0 || IsN(seq[j - 1])) {
+            out.push_back(std::log((base[b] + 20.0 * bgProb[b]) / (total + 20.0)));
+        } else {
+            const int a = Code(seq[j - 1]);
+            out.push_back(std::log((pair[a][b] + 20.0 * bgProb[4 + 4 * a + b]) / (from[a] + 20.0)));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(SequenceBackground, LetterValuesSlotsAndWordScoresAgreeWithDirectCount) {
+    // a CA-rich sequence, a GC-rich one with N, and an AT-rich one
+    SamplerFixture f(
+        ">ca\nCACACACAGTCACACACATGCACACA\n>gc\nGGCGCCNGCGGCCGCATGCCGGC\n>at\nATTATAAATTTAGCATAT\n");
+    f.Setup();
+    f->BuildSequenceBackground();
+    const int K = f->motifCount;
+    const int stride = 2 * K + 1;
+    for (int s = 0; s < f->seqCount; ++s) {
+        const std::string seq = f->seqs[s].CStr();
+        const int n = static_cast<int>(seq.size());
+        const std::vector<double> direct = Direct(seq, f->bgProb);
+        ASSERT_EQ(f->letterLogBg[s].size(), direct.size());
+        for (int j = 0; j < n; ++j) {
+            EXPECT_NEAR(f->letterLogBg[s][j], direct[j], 1e-12) << s << ":" << j;
+            EXPECT_TRUE(std::isfinite(f->letterLogBg[s][j]));
+        }
+        // the background slots of the tables hold the same values
+        std::vector<double> table(static_cast<std::size_t>(n) * stride, 99.0);
+        std::vector<double*> blocks(f->seqCount, table.data());
+        std::vector<int> lengths(f->seqCount, 0);
+        lengths[s] = n;
+        f->CalLogBgPrPos(blocks.data(), lengths.data());
+        for (int j = 0; j < n; ++j) EXPECT_EQ(table[j * stride + 2 * K], f->letterLogBg[s][j]);
+        // a window, and a site on either strand, score as the sum of their letters
+        for (const auto& [pos, m] : std::vector<std::pair<int, int>>{{0, 1}, {2, 6}, {n - 4, 4}}) {
+            double sum = 0.0;
+            for (int i = pos; i < pos + m; ++i) sum += direct[i];
+            EXPECT_NEAR(f->WindowLogBg(s, pos, m), sum, 1e-12);
+            for (const int strand : {0, 1}) {
+                SITEINFO site;
+                site.pos = pos;
+                site.strand = strand;
+                const CString word = f->seqs[s].Mid(pos, m);
+                site.site = strand == 1 ? word : Reverse(word);
+                EXPECT_NEAR(f->SiteLogBg(s, &site), sum, 1e-12);
+            }
+        }
+    }
+    // each sequence's own chain: CA follows AC far more in the first sequence
+    // than in the whole input
+    const double caInCa = f->letterLogBg[0][1];  // A after C
+    EXPECT_GT(caInCa, std::log(f->bgProb[4 + 4 * 1 + 0]));
+}
