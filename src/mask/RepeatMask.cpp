@@ -12,43 +12,6 @@ namespace {
 constexpr int kWord = 8;
 constexpr int kMinCopies = 4;
 
-int LetterCode(char c) {
-    switch (c) {
-        case 'A':
-        case 'a':
-            return 0;
-        case 'C':
-        case 'c':
-            return 1;
-        case 'G':
-        case 'g':
-            return 2;
-        case 'T':
-        case 't':
-            return 3;
-        default:
-            return -1;
-    }
-}
-
-int ReverseCode(int code) {
-    int r = 0;
-    for (int i = 0; i < kWord; ++i) {
-        r = r * 4 + (3 - (code & 3));
-        code >>= 2;
-    }
-    return r;
-}
-
-std::string CodeWord(int code) {
-    std::string word(kWord, 'A');
-    for (int i = kWord - 1; i >= 0; --i) {
-        word[i] = "ACGT"[code & 3];
-        code >>= 2;
-    }
-    return word;
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> RepeatedWordMask(const std::string& sequence, bool bothStrands) {
@@ -62,14 +25,14 @@ std::vector<std::uint8_t> RepeatedWordMask(const std::string& sequence, bool bot
     int code = 0;
     const int full = (1 << (2 * kWord)) - 1;
     for (int j = 0; j < n; ++j) {
-        const int b = LetterCode(sequence[j]);
+        const int b = start::LetterCode(sequence[j]);
         if (b < 0) {
             run = 0;
             continue;
         }
         code = ((code << 2) | b) & full;
         if (++run < kWord) continue;
-        const int key = bothStrands ? std::min(code, ReverseCode(code)) : code;
+        const int key = bothStrands ? std::min(code, start::ReverseCode(code, kWord)) : code;
         words.emplace_back(key, j - kWord + 1);
     }
     std::sort(words.begin(), words.end());
@@ -77,7 +40,7 @@ std::vector<std::uint8_t> RepeatedWordMask(const std::string& sequence, bool bot
         std::size_t last = first;
         while (last < words.size() && words[last].first == words[first].first) ++last;
         if (last - first >= static_cast<std::size_t>(kMinCopies) &&
-            !start::IsLowComplexityWord(CodeWord(words[first].first))) {
+            !start::IsLowComplexityWord(start::CodeWord(words[first].first, kWord))) {
             // the copies (in order of their starts) of every run of
             // kMinCopies that lies within kRepeatSpan
             std::size_t maskedUpTo = first;  // copies before it are masked

@@ -5,14 +5,6 @@
 
 namespace start {
 
-namespace {
-
-constexpr int kDustWindow = 64;         // letters per low-complexity window
-constexpr double kDustLevel = 2.0;      // triplet score above which a window is masked
-constexpr long long kMinObserved = 3;   // sequences that must hold a candidate word
-constexpr double kMinEnrichment = 2.0;  // ... and at least this many times its expectation
-constexpr int kMaxShift = 3;            // shifts compared when two words may be one motif
-
 // Base code of a letter: A, C, G, T (either case) to 0..3, anything else -1.
 int LetterCode(char c) {
     switch (c) {
@@ -51,6 +43,14 @@ std::string CodeWord(int code, int m) {
     }
     return word;
 }
+
+namespace {
+
+constexpr int kDustWindow = 64;         // letters per low-complexity window
+constexpr double kDustLevel = 2.0;      // triplet score above which a window is masked
+constexpr long long kMinObserved = 3;   // sequences that must hold a candidate word
+constexpr double kMinEnrichment = 2.0;  // ... and at least this many times its expectation
+constexpr int kMaxShift = 3;            // shifts compared when two words may be one motif
 
 // The Markov chain of order k fitted on the usable letters (both strands when
 // asked): start probabilities of k-letter words and transition probabilities.

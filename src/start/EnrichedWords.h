@@ -45,6 +45,14 @@ struct WordStart {
 // Letters other than A, C, G, T (either case) break the triplets.
 std::vector<std::uint8_t> LowComplexityMask(const std::string& sequence);
 
+// Base code of a letter: A, C, G, T (either case) to 0..3, anything else -1.
+int LetterCode(char c);
+// Code of the reverse complement of the m-letter word with code `code`
+// (codes: the letters' base codes, the first letter the most significant).
+int ReverseCode(int code, int m);
+// The m-letter word with code `code`.
+std::string CodeWord(int code, int m);
+
 // True for a word that no motif start should come from: one letter fills all
 // but at most one place, or the word repeats with period 1 or 2.
 bool IsLowComplexityWord(const std::string& word);

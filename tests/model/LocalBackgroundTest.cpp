@@ -58,7 +58,8 @@ TEST(LocalBackground, LetterValuesSlotsAndWordScoresAgreeWithDirectCount) {
         const int n = static_cast<int>(seq.size());
         const std::vector<double> direct = Direct(seq, W, f->bgProb);
         ASSERT_EQ(f->letterLogBg[s].size(), direct.size());
-        for (int j = 0; j < n; ++j) EXPECT_NEAR(f->letterLogBg[s][j], direct[j], 1e-12) << s << ":" << j;
+        for (int j = 0; j < n; ++j)
+            EXPECT_NEAR(f->letterLogBg[s][j], direct[j], 1e-12) << s << ":" << j;
 
         // the background slots of the tables hold the same values; motif slots are untouched
         std::vector<double> table(static_cast<std::size_t>(n) * stride, 99.0);
@@ -73,19 +74,8 @@ TEST(LocalBackground, LetterValuesSlotsAndWordScoresAgreeWithDirectCount) {
         }
 
         // a window, and a site on either strand, score as the sum of their letters
-        for (const auto& [pos, m] : std::vector<std::pair<int, int>>{{0, 1}, {2, 5}, {n - 4, 4}, {0, n}}) {
-            double sum = 0.0;
-            for (int i = pos; i < pos + m; ++i) sum += direct[i];
-            EXPECT_NEAR(f->WindowLogBg(s, pos, m), sum, 1e-12);
-            for (const int strand : {0, 1}) {
-                SITEINFO site;
-                site.pos = pos;
-                site.strand = strand;
-                const CString word = f->seqs[s].Mid(pos, m);
-                site.site = strand == 1 ? word : Reverse(word);
-                EXPECT_NEAR(f->SiteLogBg(s, &site), sum, 1e-12);
-            }
-        }
+        testsupport::ExpectWordScoresAreLetterSums(*f, s, direct,
+                                                   {{0, 1}, {2, 5}, {n - 4, 4}, {0, n}});
     }
     // the null model of the model odds is the sum over all letters
     double all = 0.0;

@@ -84,19 +84,7 @@ TEST(SequenceBackground, LetterValuesSlotsAndWordScoresAgreeWithDirectCount) {
         f->CalLogBgPrPos(blocks.data(), lengths.data());
         for (int j = 0; j < n; ++j) EXPECT_EQ(table[j * stride + 2 * K], f->letterLogBg[s][j]);
         // a window, and a site on either strand, score as the sum of their letters
-        for (const auto& [pos, m] : std::vector<std::pair<int, int>>{{0, 1}, {2, 6}, {n - 4, 4}}) {
-            double sum = 0.0;
-            for (int i = pos; i < pos + m; ++i) sum += direct[i];
-            EXPECT_NEAR(f->WindowLogBg(s, pos, m), sum, 1e-12);
-            for (const int strand : {0, 1}) {
-                SITEINFO site;
-                site.pos = pos;
-                site.strand = strand;
-                const CString word = f->seqs[s].Mid(pos, m);
-                site.site = strand == 1 ? word : Reverse(word);
-                EXPECT_NEAR(f->SiteLogBg(s, &site), sum, 1e-12);
-            }
-        }
+        testsupport::ExpectWordScoresAreLetterSums(*f, s, direct, {{0, 1}, {2, 6}, {n - 4, 4}});
     }
     // each sequence's own chain: CA follows AC far more in the first sequence
     // than in the whole input

@@ -1,7 +1,6 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "core/Helpers.h"
 
 namespace testsupport {
 
@@ -149,6 +150,28 @@ void ExpectSameSample(CGibbsDP& a, CGibbsDP& b) {
                 EXPECT_TRUE(x->site == y->site);
             }
             EXPECT_TRUE(x == nullptr && y == nullptr) << "site lists differ in length";
+        }
+    }
+}
+
+}  // namespace testsupport
+
+namespace testsupport {
+
+void ExpectWordScoresAreLetterSums(CGibbsDP& g, int s, const std::vector<double>& direct,
+                                   const std::vector<std::pair<int, int>>& windows) {
+    for (const auto& [pos, m] : windows) {
+        double sum = 0.0;
+        for (int i = pos; i < pos + m; ++i) sum += direct[i];
+        EXPECT_NEAR(g.WindowLogBg(s, pos, m), sum, 1e-12) << s << ":" << pos;
+        for (const int strand : {0, 1}) {
+            SITEINFO site;
+            site.pos = pos;
+            site.strand = strand;
+            const CString word = g.seqs[s].Mid(pos, m);
+            site.site = strand == 1 ? word : Reverse(word);
+            EXPECT_NEAR(g.SiteLogBg(s, &site), sum, 1e-12)
+                << s << ":" << pos << " strand " << strand;
         }
     }
 }

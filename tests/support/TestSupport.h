@@ -4,6 +4,7 @@
 
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "model/GibbsDP.h"
@@ -58,6 +59,12 @@ void SetRecorded(CGibbsDP& g, int R);
 
 // The two samplers hold the same modules (starts, log ratios) and sites.
 void ExpectSameSample(CGibbsDP& a, CGibbsDP& b);
+
+// Word scores under a per-letter background table: the window of m letters
+// from pos, and a site there on either strand, score as the sum of the
+// expected letter values (direct) over the window.
+void ExpectWordScoresAreLetterSums(CGibbsDP& g, int s, const std::vector<double>& direct,
+                                   const std::vector<std::pair<int, int>>& windows);
 
 // A sampler whose sequences come from a FASTA text, with the tool's default
 // parameters unless changed before Setup(). Setup() seeds the generator,
