@@ -270,6 +270,7 @@ double SerialShare(const Input& input, int iterations) {
     double total = 0.0;
     Silently([&] {
         g.SetUpRun(work);
+        work.sweep->MeasurePhases();
         const double start = ThreadSeconds();
         for (int t = 1; t <= iterations; ++t) g.RunIteration(t, work);
         total = ThreadSeconds() - start;

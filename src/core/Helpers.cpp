@@ -28,17 +28,11 @@ int Sum(const int* values, int n) {
 namespace {
 
 // ln((n-1)!) as the plain descending sum of logs; its last bit depends on
-// that order, so it cannot be extended from a neighbouring value.
+// that order, so it cannot be extended from a neighbouring value. The logs
+// come from a table, ln k at [k], grown as larger arguments come: a new
+// argument then costs n additions instead of n logs (arguments up to the
+// input's length come once per iteration or so).
 double LogGammaSum(int n) {
-    double s = 0.0;
-    for (int k = n - 1; k > 1; --k) s += std::log(static_cast<double>(k));
-    return s;
-}
-
-// The same sum from a table of the logs, ln k at [k], grown as larger
-// arguments come: a new large argument then costs n additions instead of n
-// logs (arguments up to the input's length come once per iteration or so).
-double LogGammaSumFromTable(int n) {
     static std::vector<double> logs;
     if (static_cast<int>(logs.size()) < n) {
         const int from = static_cast<int>(logs.size());
@@ -67,7 +61,7 @@ double logGamma(int n) {
     static std::unordered_map<int, double> sparse;
     const auto found = sparse.find(n);
     if (found != sparse.end()) return found->second;
-    const double v = LogGammaSumFromTable(n);
+    const double v = LogGammaSum(n);
     sparse.emplace(n, v);
     return v;
 }

@@ -60,6 +60,13 @@ inline constexpr std::array<std::uint8_t, 256> kCountCode = MakeCountTable();
 // Log-likelihood of a window that no motif site may occupy.
 constexpr double kLogImpossible = -2000.0;
 
+// Background log-probability of N (or n), in every background model.
+constexpr double kLogUnknownLetter = -1.386;
+
+inline bool IsN(char c) {
+    return c == 'N' || c == 'n';
+}
+
 // Reverse complement of a word (see base::kComplement).
 CString Reverse(CString word);
 // Base-4 code of a word, its first letter the most significant digit.

@@ -18,13 +18,6 @@ namespace {
 // occur are left exactly as counted.
 constexpr double kBgFloor = 1e-6;
 
-// Background log-probability of a first letter that is N.
-constexpr double kLogUnknownLetter = -1.386;
-
-bool IsN(char c) {
-    return c == 'N' || c == 'n';
-}
-
 [[noreturn]] void BackgroundFileError(const CString& name, long lineNo, const char* what) {
     std::fflush(stdout);
     if (lineNo > 0) {

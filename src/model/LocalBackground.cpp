@@ -17,9 +17,6 @@ namespace {
 // falls back towards the global composition.
 constexpr double kLocalPseudoCount = 10.0;
 
-// Background log-probability of N, as in the first-order model.
-constexpr double kLogUnknownLetter = -1.386;
-
 // Counting code of a letter (A, C, G, T give 0..3; any other 4, not counted).
 inline int Count(char c) {
     return base::kCountCode[static_cast<unsigned char>(c)];

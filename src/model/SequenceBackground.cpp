@@ -16,13 +16,6 @@ namespace {
 // back towards the whole input's model.
 constexpr double kSequencePseudoCount = 20.0;
 
-// Background log-probability of N, as in the first-order model.
-constexpr double kLogUnknownLetter = -1.386;
-
-bool IsN(char c) {
-    return c == 'N' || c == 'n';
-}
-
 }  // namespace
 
 // BuildSequenceBackground: for each sequence s, with c_s(b) the count of

@@ -22,6 +22,10 @@ double ThreadSeconds() {
 }  // namespace
 
 void SequenceSweep::ForEach(int count, const std::function<void(int, int)>& fn) {
+    if (!measurePhases_) {
+        pool_.ForEach(count, fn);
+        return;
+    }
     const double start = ThreadSeconds();
     pool_.ForEach(count, fn);
     phaseSeconds_ += ThreadSeconds() - start;
@@ -29,6 +33,10 @@ void SequenceSweep::ForEach(int count, const std::function<void(int, int)>& fn) 
 
 void SequenceSweep::ForEachInOrder(int count, const std::function<void(int, int)>& fn,
                                    const std::function<void(int)>& then) {
+    if (!measurePhases_) {
+        pool_.ForEachInOrder(count, fn, then);
+        return;
+    }
     const double start = ThreadSeconds();
     double inOrder = 0.0;
     pool_.ForEachInOrder(count, fn, [&](int item) {

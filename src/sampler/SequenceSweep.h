@@ -65,8 +65,10 @@ class SequenceSweep {
     double LogLikelihood(const CGibbsDP& g);
 
     // Processor seconds the calling thread has spent in the per-sequence
-    // phase so far (with one thread: all of that phase's work), for the
-    // benchmark's serial share.
+    // phase since MeasurePhases (with one thread: all of that phase's work),
+    // for the benchmark's serial share. Runs do not measure it: the clock
+    // would be read twice per sequence.
+    void MeasurePhases() { measurePhases_ = true; }
     double PhaseSeconds() const { return phaseSeconds_; }
 
   private:
@@ -112,5 +114,6 @@ class SequenceSweep {
     std::vector<double> keptRows_;
     std::vector<double> keptStrandSums_;
     std::vector<long long> keptOffset_;
+    bool measurePhases_ = false;
     double phaseSeconds_ = 0.0;
 };

@@ -3,7 +3,6 @@
 // line named. The messages through the binary are tested with the sampler.
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <string>
 #include <vector>
@@ -12,19 +11,10 @@
 #include "io/MatrixFile.h"
 #include "support/TestSupport.h"
 
-using testsupport::ReadFile;
+using testsupport::Gzip;
 using testsupport::ScratchDir;
 
 namespace {
-
-std::string Gzip(const std::string& text) {
-    ScratchDir dir;
-    const std::string path = dir.File("text.gz");
-    gzFile out = gzopen(path.c_str(), "wb");
-    gzwrite(out, text.data(), static_cast<unsigned>(text.size()));
-    gzclose(out);
-    return ReadFile(path);
-}
 
 struct Case {
     const char* what;

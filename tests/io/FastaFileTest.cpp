@@ -4,7 +4,6 @@
 // InputFilesBinaryTest.cpp.
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <string>
 #include <vector>
@@ -13,19 +12,11 @@
 #include "support/TestSupport.h"
 
 using testsupport::DataPath;
+using testsupport::Gzip;
 using testsupport::ReadFile;
 using testsupport::ScratchDir;
 
 namespace {
-
-std::string Gzip(const std::string& text) {
-    ScratchDir dir;
-    const std::string path = dir.File("text.gz");
-    gzFile out = gzopen(path.c_str(), "wb");
-    if (!text.empty()) gzwrite(out, text.data(), static_cast<unsigned>(text.size()));
-    gzclose(out);
-    return ReadFile(path);
-}
 
 struct Case {
     const char* what;

@@ -22,10 +22,6 @@ int Code(char c) {
     return found == std::string::npos ? 0 : static_cast<int>(found);  // others as A
 }
 
-bool IsN(char c) {
-    return c == 'N' || c == 'n';
-}
-
 // ln p_s of every letter counted directly: the sequence's own letters and
 // pairs, 20 pseudo-counts per row shared out by the input's first-order model.
 std::vector<double> Direct(const std::string& seq, const double* bgProb) {

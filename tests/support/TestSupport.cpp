@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -174,6 +175,15 @@ void ExpectWordScoresAreLetterSums(CGibbsDP& g, int s, const std::vector<double>
                 << s << ":" << pos << " strand " << strand;
         }
     }
+}
+
+std::string Gzip(const std::string& text) {
+    ScratchDir dir;
+    const std::string path = dir.File("text.gz");
+    gzFile out = gzopen(path.c_str(), "wb");
+    if (!text.empty()) gzwrite(out, text.data(), static_cast<unsigned>(text.size()));
+    gzclose(out);
+    return ReadFile(path);
 }
 
 }  // namespace testsupport

@@ -31,6 +31,8 @@ class ScratchDir {
 };
 
 std::string ReadFile(const std::string& path);
+// The gzip-compressed bytes of text (an empty member for an empty text).
+std::string Gzip(const std::string& text);
 // A results file or standard output past its first two lines (the banner and
 // the echoed command line).
 std::string PastCommandLine(const std::string& text);
