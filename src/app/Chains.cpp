@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "core/Messages.h"
 #include "export/RunSummary.h"
 #include "export/RunSummaryFile.h"
 #include "model/GibbsDP.h"
@@ -88,7 +89,7 @@ ChainOutcome RunChain(const INPUTPARAMETER& param, const std::string& outFile, i
 }
 
 void PrintChainLine(int c, unsigned int seed, double bestLogPost) {
-    std::fprintf(stderr, "Chain %d: seed %u, best log posterior %.6f\n", c + 1, seed, bestLogPost);
+    msg::Note("Chain %d: seed %u, best log posterior %.6f\n", c + 1, seed, bestLogPost);
 }
 
 // Appends the chosen chain's part files to the results files and removes
@@ -101,7 +102,7 @@ int KeepChosen(const std::string& outFile, int chains, int chosen, int status) {
           std::pair<std::string, std::string>{part + "_modpr.txt", outFile + "_modpr.txt"}}) {
         const std::string problem = AppendFile(from, to);
         if (!problem.empty()) {
-            std::printf("Cannot write results file %s: %s\n", to.c_str(), problem.c_str());
+            msg::ErrorLine("Cannot write results file %s: %s", to.c_str(), problem.c_str());
             status = 1;
         }
     }

@@ -11,9 +11,11 @@
 
 #include "app/Chains.h"
 #include "app/Checkpoint.h"
+#include "app/ClassicOptions.h"
 #include "app/LongOptions.h"
 #include "app/ObserverList.h"
 #include "app/ProgressBar.h"
+#include "core/Messages.h"
 #include "export/RunSummary.h"
 #include "export/StandardFiles.h"
 #include "model/GibbsDP.h"
@@ -21,37 +23,20 @@
 namespace {
 
 // Integer value like atoi: the longest leading numeric prefix, 0 without one;
-// values beyond the int range are clamped instead of wrapping.
-int IntValue(const char* text) {
-    const long long v = std::strtoll(text, nullptr, 10);
+// values beyond the int range are clamped instead of wrapping. *exact tells
+// whether the whole word was that number.
+int IntValue(const char* text, bool* exact) {
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(text, &end, 10);
+    *exact = end != text && *end == '\0' && errno == 0 && v >= INT_MIN && v <= INT_MAX;
     if (v > INT_MAX) return INT_MAX;
     if (v < INT_MIN) return INT_MIN;
     return static_cast<int>(v);
 }
 
-double RealValue(const char* text) {
-    return std::strtod(text, nullptr);
-}
-
-bool TakesValue(char option) {
-    switch (option) {
-        case 'i':
-        case 'o':
-        case 'n':
-        case 'N':
-        case 'r':
-        case 'K':
-        case 'L':
-        case 'w':
-        case 'W':
-        case 'b':
-        case 'c':
-        case 'M':
-        case 'S':
-            return true;
-        default:
-            return false;
-    }
+std::string Quoted(const char* value) {
+    return std::string("\"") + value + "\"";
 }
 
 // Whether word i is the testing aid --stop-after-iteration or its value: left
@@ -120,21 +105,7 @@ void PrintReadme() {
         "Seqfile must be in FASTA format and each line in the file should contain no more "
         "than 10K characters\n");
     std::puts("Options:");
-    std::puts("\t-o\tOutput file (default output.txt)");
-    std::puts("\t-n\tMaximum number of iterations (default 2000)");
-    std::puts("\t-c\tThreshold for motif prediction (between 0 and 1; default 0.5)");
-    std::puts("\t\tYou may increase this parameter if Tessalune predicts many sites");
-    std::puts("\t-r\t1: search for both strands; 0: only search for forward strand (default 1)");
-    std::puts("\t-K\tNumber of transcription factors (default 3)");
-    std::puts("\t-L\tModule length (default 200)");
-    std::puts("\t-w\tMinimum width for motifs (default 10); should be >= 5 ");
-    std::puts("\t-W\tMaximum width for motifs (default 14); should be <= 40 ");
-    std::puts("\t-P\tSample parameters each iteration. See readme file for details");
-    std::puts("\t-B\tOutput log-posterior model odds over null model (pure background)");
-    std::puts(
-        "\t-s\tDegerate to search for K independent motifs without considering module "
-        "structure");
-    std::puts("\t-S\tRandom seed (default: the current time)");
+    std::fputs(ClassicOptionUsage().c_str(), stdout);
     std::fputs(LongOptionUsage().c_str(), stdout);
 }
 
@@ -178,20 +149,49 @@ bool ParseInputParam(INPUTPARAMETER* param, int argc, char** argv, CString* erro
         return false;
     }
     if (argc == 2 && std::strcmp(argv[1], "-h") == 0) param->options.help = true;
+    std::vector<std::string>& notes = param->parseWarnings;
+    notes.clear();
     param->cmdLine = CString(kBanner) + "\n";
+    bool valueWord = false;     // word i is the value of the option before it
+    bool afterUnknown = false;  // word i follows an unknown option letter
     for (int i = 0; i < argc; ++i) {
         if (!HiddenWord(argc, argv, i)) param->cmdLine = param->cmdLine + argv[i] + " ";
         const char* word = argv[i];
-        if (consumed[i] || word[0] != '-' || word[1] == '\0') continue;
+        const bool isValue = valueWord;
+        const bool strayAllowed = afterUnknown;
+        valueWord = afterUnknown = false;
+        if (i == 0 || consumed[i]) continue;
+        if (word[0] != '-' || word[1] == '\0') {
+            if (!isValue && !strayAllowed)
+                notes.push_back("the word " + Quoted(word) +
+                                " is neither an option nor an option's value: ignored");
+            continue;
+        }
         const char option = word[1];
+        const ClassicOption* known = FindClassicOption(option);
+        if (isValue && known)
+            notes.push_back("the value " + Quoted(word) + " of " + Quoted(argv[i - 1]) +
+                            " is also read as option -" + option);
+        if (!known) {  // a value word like "-5" is only a value
+            if (!isValue) notes.push_back("unknown option " + Quoted(word) + " ignored");
+            afterUnknown = !isValue;
+            continue;
+        }
+        if (word[2] != '\0')
+            notes.push_back(Quoted(word) + " is read as -" + std::string(1, option) +
+                            (known->valueName ? ", its value from the next word" : ""));
         const char* value = nullptr;
-        if (TakesValue(option)) {
+        if (known->valueName) {
             if (i + 1 >= argc || consumed[i + 1]) {
                 *error = CString("Option -") + CString(option) + " needs a value!";
                 return false;
             }
             value = argv[i + 1];
+            valueWord = true;
         }
+        const std::string head = value ? std::string("-") + option + " " + Quoted(value) : "";
+        bool exact = true;
+        int* integer = nullptr;
         switch (option) {
             case 'i':
                 param->seqFile = value;
@@ -200,41 +200,66 @@ bool ParseInputParam(INPUTPARAMETER* param, int argc, char** argv, CString* erro
                 param->outFile = value;
                 break;
             case 'n':
-                param->maxIter = IntValue(value);
+                integer = &param->maxIter;
                 break;
             case 'N':
-                param->runCount = IntValue(value);
+                integer = &param->runCount;
                 break;
             case 'r':
                 param->bothStrands = value[0] == '0' ? 0 : 1;
+                if (std::strcmp(value, "0") != 0 && std::strcmp(value, "1") != 0)
+                    notes.push_back(
+                        head + " is read as " +
+                        (param->bothStrands ? "1 (both strands)" : "0 (forward strand only)"));
                 break;
             case 'K':
-                param->motifCount = IntValue(value);
+                integer = &param->motifCount;
                 break;
             case 'L':
-                param->moduleLength = IntValue(value);
+                integer = &param->moduleLength;
                 break;
             case 'w':
-                param->minWidth = IntValue(value);
+                integer = &param->minWidth;
                 break;
             case 'W':
-                param->maxWidth = IntValue(value);
+                integer = &param->maxWidth;
                 break;
             case 'b':
                 param->useBgFile = 1;
                 param->bgFile = value;
                 break;
-            case 'c':
-                param->threshold = RealValue(value);
+            case 'c': {
+                char* end = nullptr;
+                param->threshold = std::strtod(value, &end);
+                const double c = param->threshold;
+                char used[64];
+                std::snprintf(used, sizeof used, "%g", c);
+                if (end == value || *end != '\0')
+                    notes.push_back(head + " is read as " + used + " (a number is expected)");
+                if (c != c)
+                    notes.push_back(head +
+                                    ": the threshold is not a number, so no site reaches it");
+                else if (!(c >= 0.0 && c <= 1.0))
+                    notes.push_back(head + ": the threshold " + used +
+                                    " is outside 0 to 1 (the share of the recorded iterations a "
+                                    "site must reach)");
                 break;
+            }
             case 'M':
                 param->readPWM = 1;
                 param->pwmFile = value;
                 break;
-            case 'S':
+            case 'S': {
+                char* end = nullptr;
+                errno = 0;
+                const long long seed = std::strtoll(value, &end, 10);
                 param->useSeed = 1;
-                param->seed = static_cast<unsigned int>(std::strtoll(value, nullptr, 10));
+                param->seed = static_cast<unsigned int>(seed);
+                if (end == value || *end != '\0' || errno != 0 || seed < 0 || seed > UINT_MAX)
+                    notes.push_back(head + " is read as seed " + std::to_string(param->seed) +
+                                    " (a whole number from 0 to 4294967295 is expected)");
                 break;
+            }
             case 'P':
                 param->sampleParams = 1;
                 break;
@@ -247,10 +272,27 @@ bool ParseInputParam(INPUTPARAMETER* param, int argc, char** argv, CString* erro
             case 'B':
                 param->outputBF = 1;
                 break;
+            case 'h':
+                if (argc != 2) notes.push_back("-h shows the usage text only alone: ignored");
+                break;
             default:
                 break;
         }
+        if (integer) {
+            *integer = IntValue(value, &exact);
+            if (!exact)
+                notes.push_back(head + " is read as " + std::to_string(*integer) +
+                                " (a whole number is expected)");
+        }
     }
+    if (param->maxIter < 0)
+        notes.push_back("-n " + std::to_string(param->maxIter) + ": no iteration is run");
+    if (param->runCount <= 0)
+        notes.push_back("-N " + std::to_string(param->runCount) + ": no run is made");
+    if (param->minWidth > param->maxWidth)
+        notes.push_back("-w " + std::to_string(param->minWidth) + " is above -W " +
+                        std::to_string(param->maxWidth) + ": every motif starts at width " +
+                        std::to_string(param->maxWidth));
     return true;
 }
 
@@ -351,7 +393,7 @@ int RunModSampling(INPUTPARAMETER* param, int runIndex, CheckpointControl* contr
         WriteStandardFiles(summary, runDir, &failures);
     }
     for (const std::string& failure : failures) {
-        std::printf("Cannot write results file %s\n", failure.c_str());
+        msg::ErrorLine("Cannot write results file %s", failure.c_str());
         status = 1;
     }
     return status;
@@ -367,12 +409,17 @@ int RunTessalune(int argc, char** argv) {
     CString error;
     bool longOptionError = false;
     bool parsed = ParseInputParam(&param, argc, argv, &error, &longOptionError);
-    if (parsed && !param.options.resume.empty()) return ResumeRun(param, argc, argv);
+    msg::SetQuiet(param.options.quiet);
     if (!parsed) {
-        std::fputs(error.CStr(), longOptionError ? stderr : stdout);
-        std::fputc('\n', longOptionError ? stderr : stdout);
+        if (longOptionError) {
+            std::fprintf(stderr, "%s\n", error.CStr());
+        } else {
+            msg::ErrorLine("%s", error.CStr());
+        }
         return 1;
     }
+    for (const std::string& warning : param.parseWarnings) msg::Warning("%s", warning.c_str());
+    if (!param.options.resume.empty()) return ResumeRun(param, argc, argv);
     if (param.options.help) {
         PrintReadme();
         return 0;
@@ -382,7 +429,7 @@ int RunTessalune(int argc, char** argv) {
         return 0;
     }
     if (const char* message = CheckInputParam(param)) {
-        std::puts(message);
+        msg::ErrorLine("%s", message);
         return 1;
     }
     ApplyAccuratePreset(&param);
@@ -508,6 +555,7 @@ int ResumeRun(const INPUTPARAMETER& given, int argc, char** argv) {
     }
     if (given.options.threads > 0) param.options.threads = given.options.threads;
     if (given.options.quiet) param.options.quiet = true;
+    msg::SetQuiet(param.options.quiet);
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--checkpoint", 12) == 0) {
             if (std::strncmp(argv[i], "--checkpoint-every", 18) == 0)

@@ -41,6 +41,9 @@ struct INPUTPARAMETER {
     int useSeed;          // -S given
     unsigned int seed;    // -S: run r seeds the generator with seed + r
     RunOptions options;   // the long options
+    // What the parse read otherwise than typed (a value with trailing text, a
+    // value outside its range, an unknown option letter, ...): one warning each.
+    std::vector<std::string> parseWarnings;
 };
 
 void PrintReadme();

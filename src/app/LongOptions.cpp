@@ -186,7 +186,9 @@ const std::vector<LongOption>& LongOptionTable() {
         {"local-coords", nullptr,
          "Tracks in positions inside each sequence, even for chr:start-end headers",
          SetLocalCoords},
-        {"quiet", nullptr, "No progress bar on standard error (shown only on a terminal)",
+        {"quiet", nullptr,
+         "Nothing on standard output and only warnings and errors on standard error (no "
+         "progress lines or bar; error lines go to standard error)",
          SetQuiet},
         {"chains", "N",
          "Run N independent chains (seeds S, S+1, ...), side by side when threads allow, and keep "

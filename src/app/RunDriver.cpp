@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/Messages.h"
 #include "core/Random.h"
 #include "mask/RepeatMask.h"
 #include "model/GibbsDP.h"
@@ -44,13 +45,11 @@ std::vector<std::vector<double>> WordStartMatrices(const CGibbsDP& sampler) {
     for (int k = 0; k < sampler.motifCount; ++k) {
         if (k < static_cast<int>(found.words.size())) {
             const start::EnrichedWord& w = found.words[k];
-            std::fprintf(stderr,
-                         "Word start: motif %d from %s (in %lld sequences, %.1f expected)\n", k + 1,
-                         w.word.c_str(), w.observed, w.expected);
+            msg::Note("Word start: motif %d from %s (in %lld sequences, %.1f expected)\n", k + 1,
+                      w.word.c_str(), w.observed, w.expected);
         } else {
-            std::fprintf(stderr,
-                         "Word start: motif %d keeps its random start (no further enriched word)\n",
-                         k + 1);
+            msg::Note("Word start: motif %d keeps its random start (no further enriched word)\n",
+                      k + 1);
         }
     }
     return std::move(found.matrices);
@@ -69,7 +68,7 @@ void MaskRepeatsForSites(CGibbsDP& sampler) {
 
 // OutputInfo: the progress line of iteration t.
 void CGibbsDP::OutputInfo(int t) {
-    std::printf("Finish runing iteration %d.\n", t);
+    msg::Info("Finish runing iteration %d.\n", t);
 }
 
 // DataAugmentation: one complete sampling run.
@@ -98,8 +97,8 @@ void CGibbsDP::SetUpRun(RunWork& work) {
     if (readPWM) LoadInputPWM();
     if (options.wordStart) inputPWM = WordStartMatrices(*this);
     if (options.maskRepeats) MaskRepeatsForSites(*this);
-    std::fputs(cmdLine.CStr(), stdout);
-    std::printf("\nInput %d sequences.\n", seqCount);
+    msg::InfoText(cmdLine.CStr());
+    msg::Info("\nInput %d sequences.\n", seqCount);
     RandPickSite();
 
     const int K = motifCount;
@@ -189,6 +188,6 @@ void CGibbsDP::FinishRun(RunWork& work, RunObserver* observer) {
     if (observer) observer->AfterResults(*this, work);
     DeleteMD(work.siteTally.data(), work.widthTally.data(), work.moduleTally.data());
     for (const std::string& failure : failedFiles) {
-        std::printf("Cannot write results file %s\n", failure.c_str());
+        msg::ErrorLine("Cannot write results file %s", failure.c_str());
     }
 }

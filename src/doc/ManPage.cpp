@@ -1,5 +1,8 @@
 #include "doc/ManPage.h"
 
+#include <utility>
+
+#include "app/ClassicOptions.h"
 #include "app/LongOptions.h"
 
 namespace {
@@ -41,11 +44,26 @@ std::string ManPageLongOptions() {
     return roff;
 }
 
+std::string ManPageClassicOptions() {
+    std::string roff;
+    for (const ClassicOption& option : ClassicOptionTable()) {
+        roff += std::string(option.valueName ? ".TP\n.BI \\-" : ".TP\n.B \\-") + option.letter;
+        if (option.valueName) roff += std::string(" \" ") + option.valueName + "\"";
+        roff += "\n";
+        roff += option.manPage;
+    }
+    return roff;
+}
+
 std::string FillManPage(const std::string& pageTemplate, const std::string& version) {
     std::string page = pageTemplate;
-    std::string options = ManPageLongOptions();
-    if (!options.empty() && options.back() == '\n') options.pop_back();
-    ReplaceAll(&page, "@LONG_OPTIONS@", options);
+    for (const auto& [mark, roff] :
+         {std::pair<const char*, std::string>{"@CLASSIC_OPTIONS@", ManPageClassicOptions()},
+          {"@LONG_OPTIONS@", ManPageLongOptions()}}) {
+        std::string options = roff;
+        if (!options.empty() && options.back() == '\n') options.pop_back();
+        ReplaceAll(&page, mark, options);
+    }
     ReplaceAll(&page, "@VERSION@", RoffText(version));
     return page;
 }

@@ -1,5 +1,5 @@
-// The manual page: a roff template whose long-option list is made from the
-// long-option table, so the page and the parser cannot drift apart.
+// The manual page: a roff template whose option lists are made from the
+// option tables, so the page, the usage text and the parser cannot drift apart.
 #pragma once
 
 #include <string>
@@ -7,6 +7,9 @@
 // The roff paragraphs of every long option, in table order.
 std::string ManPageLongOptions();
 
-// The template with "@LONG_OPTIONS@" replaced by the long-option paragraphs
-// and "@VERSION@" by the version.
+// The roff paragraphs of every classic option, in table order.
+std::string ManPageClassicOptions();
+
+// The template with "@CLASSIC_OPTIONS@" and "@LONG_OPTIONS@" replaced by the
+// option paragraphs and "@VERSION@" by the version.
 std::string FillManPage(const std::string& pageTemplate, const std::string& version);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/Helpers.h"
+#include "core/Messages.h"
 #include "io/BackgroundFile.h"
 #include "model/GibbsDP.h"
 
@@ -19,13 +20,11 @@ namespace {
 constexpr double kBgFloor = 1e-6;
 
 [[noreturn]] void BackgroundFileError(const CString& name, long lineNo, const char* what) {
-    std::fflush(stdout);
     if (lineNo > 0) {
-        std::printf("Background file error: %s, line %ld: %s\n", name.CStr(), lineNo, what);
+        msg::ErrorLine("Background file error: %s, line %ld: %s", name.CStr(), lineNo, what);
     } else {
-        std::printf("Background file error: %s: %s\n", name.CStr(), what);
+        msg::ErrorLine("Background file error: %s: %s", name.CStr(), what);
     }
-    std::fflush(stdout);
     std::exit(1);
 }
 

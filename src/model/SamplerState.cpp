@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/Helpers.h"
+#include "core/Messages.h"
 #include "core/Random.h"
 #include "limits/RunMemory.h"
 #include "model/GibbsDP.h"
@@ -45,9 +46,7 @@ void CGibbsDP::Initialize() {
     }
     std::string tooLarge;
     if (!limits::CheckRunFits(shape, options.maxMemory, &tooLarge)) {
-        std::fflush(stdout);
-        std::puts(tooLarge.c_str());
-        std::fflush(stdout);
+        msg::ErrorLine("%s", tooLarge.c_str());
         std::exit(1);
     }
     BuildSequenceCodes();

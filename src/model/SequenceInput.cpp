@@ -4,14 +4,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/Messages.h"
 #include "io/FastaFile.h"
 #include "model/GibbsDP.h"
 
 namespace {
 
 [[noreturn]] void SequenceFileError(const CString& name, const char* detail) {
-    std::puts("Input sequence file error!");
-    std::fflush(stdout);
+    msg::ErrorLine("Input sequence file error!");
     std::fprintf(stderr, "Tessalune: %s: %s\n",
                  name.GetLength() ? name.CStr() : "(no -i file given)", detail);
     std::exit(1);
@@ -33,10 +33,8 @@ void CGibbsDP::ReadInputSeq() {
     if (!io::ReadFastaFile(seqFile.CStr(), &read, &error, options.softMask))
         SequenceFileError(seqFile, error.c_str());
     if (read.strayLetters > 0) {
-        std::fprintf(stderr,
-                     "Tessalune: warning: %s: %lld letters before the first header line are "
-                     "ignored\n",
-                     seqFile.CStr(), read.strayLetters);
+        msg::Warning("%s: %lld letters before the first header line are ignored", seqFile.CStr(),
+                     read.strayLetters);
     }
 
     seqCount = static_cast<int>(read.names.size());

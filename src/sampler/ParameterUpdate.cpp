@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/Helpers.h"
+#include "core/Messages.h"
 #include "core/StochasticDistribution.h"
 #include "io/MatrixFile.h"
 #include "model/GibbsDP.h"
@@ -99,14 +100,12 @@ void CGibbsDP::SampleParameters(double* moduleStartProb, double* mixWeights, dou
 namespace {
 
 [[noreturn]] void MatrixFileError(const CString& name, long lineNo, const std::string& what) {
-    std::fflush(stdout);
     if (lineNo > 0) {
-        std::printf("Motif matrix file error: %s, line %ld: %s\n", name.CStr(), lineNo,
-                    what.c_str());
+        msg::ErrorLine("Motif matrix file error: %s, line %ld: %s", name.CStr(), lineNo,
+                       what.c_str());
     } else {
-        std::printf("Motif matrix file error: %s: %s\n", name.CStr(), what.c_str());
+        msg::ErrorLine("Motif matrix file error: %s: %s", name.CStr(), what.c_str());
     }
-    std::fflush(stdout);
     std::exit(1);
 }
 
@@ -124,9 +123,8 @@ void CGibbsDP::LoadInputPWM() {
     }
     inputPWM = std::move(content.matrices);
     if (content.ignored > 0) {
-        std::fprintf(stderr,
-                     "Tessalune: warning: %s: %d matrix block(s) beyond the first %d ignored\n",
-                     pwmFile.CStr(), content.ignored, motifCount);
+        msg::Warning("%s: %d matrix block(s) beyond the first %d ignored", pwmFile.CStr(),
+                     content.ignored, motifCount);
     }
 }
 

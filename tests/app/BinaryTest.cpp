@@ -77,7 +77,16 @@ TEST(Binary, NoArgumentPrintsUsageAndSucceeds) {
               "\t-B\tOutput log-posterior model odds over null model (pure background)\n"
               "\t-s\tDegerate to search for K independent motifs without considering module "
               "structure\n"
-              "\t-S\tRandom seed (default: the current time)\n" +
+              "\t-S\tRandom seed (default: the current time)\n"
+              "\t-d\tSample the module length after the burn-in\n"
+              "\t-N\tNumber of runs, one after another, appended to the same files (default 1)\n"
+              "\t-M\tInitial motif matrices for the first iteration: a '>' line with the width, "
+              "then one row of A C G T per column\n"
+              "\t-b\tPer-position background probabilities: tab-separated lines of sequence "
+              "number, an unused field, the probabilities of A, T, C, G and the position\n"
+              "\t-h\tAlone: this usage text\n"
+              "\t\tThe default results file is Output.txt (module probabilities: "
+              "Output.txt_modpr.txt)\n" +
                   LongOptionUsage());
     EXPECT_EQ(run.err, "");
 }
@@ -143,7 +152,7 @@ TEST(Binary, ErrorMessagesAndExitStatus) {
     }
 }
 
-TEST(Binary, NoRunAtAllEndsQuietly) {
+TEST(Binary, NoRunAtAllEndsWithItsWarning) {
     ScratchDir cwd;
     const std::vector<std::vector<std::string>> cases = {
         {"-N", "0"}, {"-i", "nothing.fa", "-N", "0"}, {"-i", "nothing.fa", "-N", "-3"}};
@@ -151,7 +160,8 @@ TEST(Binary, NoRunAtAllEndsQuietly) {
         const auto run = RunTool(args, cwd.path());
         EXPECT_EQ(run.status, 0) << Joined(args);
         EXPECT_EQ(run.out, "") << Joined(args);
-        EXPECT_EQ(run.err, "") << Joined(args);
+        EXPECT_EQ(run.err, "Tessalune: warning: -N " + args.back() + ": no run is made\n")
+            << Joined(args);
     }
 }
 
@@ -187,7 +197,10 @@ TEST(Binary, CompletedSetUpPrintsCommandLineAndSequenceCount) {
         std::string expected;
         for (int r = 0; r < c.runs; ++r) expected += RunHeader(args, c.sequences);
         EXPECT_EQ(run.out, expected) << what;
-        EXPECT_EQ(run.err, "") << what;
+        // nothing on standard error but the parse's warnings (-w above -W, stray words)
+        for (std::size_t at = 0; at < run.err.size(); at = run.err.find('\n', at) + 1) {
+            EXPECT_EQ(run.err.compare(at, 20, "Tessalune: warning: "), 0) << what << run.err;
+        }
     }
 }
 

@@ -195,6 +195,7 @@ TEST(ProgressBar, OnATerminalOnlyAndNeverOnStandardOutput) {
     const TerminalRun silent = RunOnTerminal(quietArgs, quiet);
     ASSERT_EQ(silent.status, 0);
     EXPECT_EQ(silent.terminal, "");
-    EXPECT_EQ(silent.out.substr(silent.out.find('\n', silent.out.find('\n') + 1)),
-              reference.out.substr(reference.out.find('\n', reference.out.find('\n') + 1)));
+    EXPECT_EQ(silent.out, "");
+    EXPECT_EQ(ReadFile(quiet.File("Output.txt_modpr.txt")),
+              ReadFile(plain.File("Output.txt_modpr.txt")));
 }

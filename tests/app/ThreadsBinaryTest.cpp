@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"N2", "crp0.fa", {"-S", "3", "-n", "150", "-N", "2"}},
         Case{"lengths", "threads_lengths.fa", {"-S", "5", "-n", "300"}},
         Case{
-            "lengths_d_B", "threads_lengths.fa", {"-S", "5", "-n", "300", "-d", "-B", "-l", "100"}},
+            "lengths_d_B", "threads_lengths.fa", {"-S", "5", "-n", "300", "-d", "-B", "-L", "100"}},
         Case{"lengths_s", "threads_lengths.fa", {"-S", "5", "-n", "150", "-s"}},
         Case{"lengths_r0_P", "threads_lengths.fa", {"-S", "5", "-n", "200", "-r", "0", "-P"}}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.what); });
