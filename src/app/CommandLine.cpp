@@ -14,8 +14,10 @@
 #include "app/LongOptions.h"
 #include "app/ObserverList.h"
 #include "app/ProgressBar.h"
+#include "app/RunSettings.h"
 #include "export/RunSummary.h"
 #include "export/StandardFiles.h"
+#include "export/SummaryWarnings.h"
 #include "model/GibbsDP.h"
 
 namespace {
@@ -343,6 +345,7 @@ int RunModSampling(INPUTPARAMETER* param, int runIndex, CheckpointControl* contr
     // The standard files of run r of several go into run_r inside the folder.
     std::string runDir = outdir;
     if (param->runCount > 1) runDir = JoinPath(outdir, "run_" + std::to_string(runIndex + 1));
+    summary.settings = RunSettings(*param);
     std::vector<std::string> failures;
     std::string reason;
     if (!MakeFolders(runDir, &reason)) {
@@ -350,6 +353,8 @@ int RunModSampling(INPUTPARAMETER* param, int runIndex, CheckpointControl* contr
     } else {
         WriteStandardFiles(summary, runDir, &failures);
     }
+    for (const std::string& warning : StandardFileWarnings(summary))
+        std::fprintf(stderr, "%s\n", warning.c_str());
     for (const std::string& failure : failures) {
         std::printf("Cannot write results file %s\n", failure.c_str());
         status = 1;

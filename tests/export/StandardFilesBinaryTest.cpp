@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -90,6 +91,25 @@ std::vector<std::string> FetchedLetters(const std::string& tab) {
     return letters;
 }
 
+// The values of the named column of a table with a header line.
+std::vector<std::string> TableColumn(const std::string& table, const std::string& name) {
+    const std::vector<std::string> lines = Lines(table);
+    std::vector<std::string> values;
+    if (lines.empty()) return values;
+    const std::vector<std::string> header = Fields(lines[0]);
+    const std::size_t at = std::find(header.begin(), header.end(), name) - header.begin();
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> f = Fields(lines[i]);
+        values.push_back(at < f.size() ? f[at] : "?" + lines[i]);
+    }
+    return values;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
 // A made-up genome of two chromosomes with a motif planted on both strands
 // in every region, and the BED6 of the regions (half on each strand).
 struct Genome {
@@ -160,7 +180,10 @@ TEST(StandardFilesBinary, TracksLandOnTheGenome) {
         const RunResult fetched =
             Shell("bedtools getfasta -fi genome.fa -bed out/sites.bed -s -tab", dir.path());
         ASSERT_EQ(fetched.status, 0) << fetched.err;
-        EXPECT_EQ(FetchedLetters(fetched.out), printed);
+        // The letters of every site, the track in its own order (sites.tsv's).
+        EXPECT_EQ(Sorted(FetchedLetters(fetched.out)), Sorted(printed));
+        EXPECT_EQ(FetchedLetters(fetched.out),
+                  TableColumn(ReadFile(out + "/sites.tsv"), "letters"));
 
         const std::vector<std::string> modules = Lines(ReadFile(out + "/modules.bed"));
         ASSERT_FALSE(modules.empty());
@@ -190,7 +213,9 @@ TEST(StandardFilesBinary, LocalCoordinatesOnCrp0) {
     const RunResult fetched =
         Shell("bedtools getfasta -fi crp0.fa -bed out/sites.bed -s -tab", dir.path());
     ASSERT_EQ(fetched.status, 0) << fetched.err;
-    EXPECT_EQ(FetchedLetters(fetched.out), printed);
+    EXPECT_EQ(Sorted(FetchedLetters(fetched.out)), Sorted(printed));
+    EXPECT_EQ(FetchedLetters(fetched.out),
+              TableColumn(ReadFile(dir.File("out/sites.tsv")), "letters"));
 }
 
 // --local-coords keeps getfasta headers as names and positions local.

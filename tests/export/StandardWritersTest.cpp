@@ -35,7 +35,7 @@ RunSummary SmallSummary() {
     two.id = 2;
     two.width = 4;
     r.motifs = {one, two};
-    r.modules = {{0, 2, 8, 1.0, "+1(1)"}};
+    r.modules = {{0, 2, 9, 1.0, ""}};
     r.moduleDivisor = 4;
     r.moduleTally = {{0, 0, 1, 1, 1, 2, 0, 0, 4, 4}, {}};
     r.logPosterior = {-10.5, std::numeric_limits<double>::quiet_NaN(),
@@ -74,6 +74,9 @@ TEST(StandardWriters, TracksMapMinusSequencesOntoTheGenome) {
     EXPECT_EQ(Written(r, WriteModulesBed), "chr2\t1001\t1008\tmodule_1\t1000\t.\n");
     EXPECT_EQ(Written(r, WriteSitesGff3),
               "##gff-version 3\n"
+              "##sequence-region chr2 1001 1010\n"
+              "##sequence-region plain 1 6\n"
+              "chr2\tTessalune\tCRM\t1002\t1008\t1.000\t.\t.\tID=module_1;Name=module_1\n"
               "chr2\tTessalune\tTF_binding_site\t1007\t1009\t1.000\t-\t.\t"
               "ID=Motif_1_site_1;Name=Motif_1;frequency=1.000;sequence=ACG\n"
               "plain\tTessalune\tTF_binding_site\t3\t5\t0.500\t-\t.\t"
