@@ -139,7 +139,7 @@ void WriteModules(const RunSummary& r, JsonWriter& json) {
         json.Integer("chromEnd", at[m].end);
         json.Bool("genomeCoordinates", region.genome);
         json.Number("peakProbability", module.peakProbability, kPrinted);
-        json.Bool("reachesSequenceEnd", module.atSequenceEnd);
+        json.Bool("openAtSequenceEnd", module.atSequenceEnd);
         json.BeginArray("sites");
         for (const TrackSite* row : sitesOf[m]) {
             json.BeginObject();

@@ -42,7 +42,7 @@ struct SummaryModule {
     int end = 0;                   // 0-based, first position past the region
     double peakProbability = 0.0;  // highest module probability inside the region
     std::string siteLabels;        // its site starts in the results file's form, +1(31)-3(50)
-    bool atSequenceEnd = false;    // the region reached the sequence's last position
+    bool atSequenceEnd = false;    // still open at the sequence's last position (no module line)
 };
 
 // One option of the run as the run used it (after presets), for the summary:

@@ -17,19 +17,20 @@ void CallModuleRegions(const int* tally, int n, int recorded, int minLength, con
         }
     };
     bool inside = false;
-    int start = 0;
+    int start = 0, lastAbove = 0;
     for (int p = 0; p < n; ++p) {
         const int v = tally[p];
         if (!inside) {
             if (v > H) {
                 inside = true;
-                start = p;
+                start = lastAbove = p;
             }
             continue;
         }
+        if (v > H) lastAbove = p;
         if (v >= H) continue;
         inside = false;
-        close(start, p, false);
+        close(start, exact ? lastAbove + 1 : p, false);
     }
-    if (inside && exact) close(start, n, true);
+    if (inside && exact) close(start, lastAbove + 1, true);
 }

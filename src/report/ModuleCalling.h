@@ -8,7 +8,7 @@
 struct ModuleRegion {
     int start = 0;
     int end = 0;                 // first position past the region
-    bool atSequenceEnd = false;  // the region still ran at the sequence's last position
+    bool atSequenceEnd = false;  // still open at the sequence's last position
 };
 
 // Where the two callers differ.
@@ -17,8 +17,10 @@ enum class ModuleEnds {
     // last position is dropped, and a site that starts at the region's end
     // (the first position below one half) counts as one of its sites.
     kResultsFile,
-    // The standard files: a region still open at the sequence's last position
-    // is closed there (end = the sequence length), and only sites that start
+    // The standard files: a region ends after its last position whose tally
+    // exceeds H (positions of tally H at its end, which the probability files
+    // print just below 0.5, are left out), a region still open at the
+    // sequence's last position is closed there, and only sites that start
     // inside [start, end) count.
     kExact,
 };
