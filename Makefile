@@ -23,6 +23,7 @@ demo: build
 	@echo "         $(BUILD)/demo/Output.txt_modpr.txt (module probability of every position)"
 	@echo "         $(BUILD)/demo/motifs.meme (motifs, MEME format)"
 	@echo "         $(BUILD)/demo/sites.bed, sites.gff3, modules.bed, modpr.bedgraph (tracks)"
+	@echo "         $(BUILD)/demo/sites.tsv (the sites as a table)"
 	@echo "         $(BUILD)/demo/summary.json (the run for pipelines)"
 	@echo "         $(BUILD)/demo/report.html (the report: open it in a browser)"
 

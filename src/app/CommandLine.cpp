@@ -15,9 +15,11 @@
 #include "app/LongOptions.h"
 #include "app/ObserverList.h"
 #include "app/ProgressBar.h"
+#include "app/RunSettings.h"
 #include "core/Messages.h"
 #include "export/RunSummary.h"
 #include "export/StandardFiles.h"
+#include "export/SummaryWarnings.h"
 #include "model/GibbsDP.h"
 
 namespace {
@@ -385,6 +387,7 @@ int RunModSampling(INPUTPARAMETER* param, int runIndex, CheckpointControl* contr
     // The standard files of run r of several go into run_r inside the folder.
     std::string runDir = outdir;
     if (param->runCount > 1) runDir = JoinPath(outdir, "run_" + std::to_string(runIndex + 1));
+    summary.settings = RunSettings(*param);
     std::vector<std::string> failures;
     std::string reason;
     if (!MakeFolders(runDir, &reason)) {
@@ -392,6 +395,8 @@ int RunModSampling(INPUTPARAMETER* param, int runIndex, CheckpointControl* contr
     } else {
         WriteStandardFiles(summary, runDir, &failures);
     }
+    for (const std::string& warning : StandardFileWarnings(summary))
+        msg::Warning("%s", warning.c_str());
     for (const std::string& failure : failures) {
         msg::ErrorLine("Cannot write results file %s", failure.c_str());
         status = 1;

@@ -16,6 +16,15 @@ bool ParsePosition(const std::string& text, std::size_t from, std::size_t to, lo
     return true;
 }
 
+// Whether text[from, to) is one or more decimal digits.
+bool Digits(const std::string& text, std::size_t from, std::size_t to) {
+    if (from >= to) return false;
+    for (std::size_t i = from; i < to; ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+    }
+    return true;
+}
+
 std::string FirstWord(const std::string& header) {
     std::size_t from = header.empty() || header[0] != '>' ? 0 : 1;
     while (from < header.size() && (header[from] == ' ' || header[from] == '\t')) ++from;
@@ -24,9 +33,12 @@ std::string FirstWord(const std::string& header) {
     return header.substr(from, to - from);
 }
 
+enum class Locus { kNone, kFits, kUnfit };
+
 // Reads "chr:start-end" with an optional "name::" before it and "(+)" or
-// "(-)" after it into *region; false when word has another form.
-bool ParseLocus(std::string word, SequenceRegion* region) {
+// "(-)" after it into *region. kNone when word has another form; kUnfit when
+// the range is empty, has too many digits or is not the region's length.
+Locus ParseLocus(std::string word, SequenceRegion* region) {
     bool minus = false;
     if (word.size() > 3 && word.compare(word.size() - 3, 3, "(+)") == 0) {
         word.erase(word.size() - 3);
@@ -37,18 +49,21 @@ bool ParseLocus(std::string word, SequenceRegion* region) {
     const std::size_t names = word.rfind("::");
     if (names != std::string::npos) word.erase(0, names + 2);
     const std::size_t colon = word.rfind(':');
-    if (colon == std::string::npos || colon == 0) return false;
+    if (colon == std::string::npos || colon == 0) return Locus::kNone;
     const std::size_t dash = word.find('-', colon + 1);
-    if (dash == std::string::npos) return false;
+    if (dash == std::string::npos) return Locus::kNone;
+    if (!Digits(word, colon + 1, dash) || !Digits(word, dash + 1, word.size())) return Locus::kNone;
     long long start = 0, end = 0;
-    if (!ParsePosition(word, colon + 1, dash, &start)) return false;
-    if (!ParsePosition(word, dash + 1, word.size(), &end)) return false;
-    if (end <= start) return false;
+    if (!ParsePosition(word, colon + 1, dash, &start)) return Locus::kUnfit;
+    if (!ParsePosition(word, dash + 1, word.size(), &end)) return Locus::kUnfit;
+    if (end <= start) return Locus::kUnfit;
+    region->statedLength = end - start;
+    if (end - start != region->length) return Locus::kUnfit;
     region->chrom = word.substr(0, colon);
     region->start = start;
     region->minus = minus;
     region->genome = true;
-    return end - start == region->length;
+    return Locus::kFits;
 }
 
 }  // namespace
@@ -58,10 +73,17 @@ SequenceRegion ParseSequenceRegion(const std::string& header, long long length, 
     SequenceRegion region;
     region.length = length;
     const std::string word = FirstWord(header);
-    if (!localOnly && ParseLocus(word, &region)) return region;
+    const std::string name = word.empty() ? fallbackName : word;
+    region.name = name;
+    const Locus locus = localOnly ? Locus::kNone : ParseLocus(word, &region);
+    if (locus == Locus::kFits) return region;
+    const long long statedLength = region.statedLength;
     region = SequenceRegion();
     region.length = length;
-    region.chrom = word.empty() ? fallbackName : word;
+    region.name = name;
+    region.chrom = name;
+    region.unfit = locus == Locus::kUnfit;
+    region.statedLength = region.unfit ? statedLength : 0;
     return region;
 }
 

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "export/RunFiles.h"
+#include "export/TrackOrder.h"
+
 namespace {
 
 // Base colours of the logos, in the order A, C, G, T.
@@ -251,17 +254,16 @@ void WriteRunPanel(const RunSummary& r, std::ostream& out) {
     Row(out, "Run time", Duration(r.wallSeconds));
 
     // The classic files lie in the --outdir folder, one level up with -N.
-    const std::string up = r.runCount > 1 ? "../" : "";
+    std::vector<std::string> paths = RunFilePaths(r);
+    const std::size_t classic = paths.size() - StandardFileNames().size();
     std::string files = "<span class=\"files\">";
-    if (!r.resultsFile.empty()) {
-        const std::string results = up + LinkTarget(r.resultsFile);
-        files += "<a href=\"" + HtmlEscape(results) + "\">results file</a> ";
-        files += "<a href=\"" + HtmlEscape(results + "_modpr.txt") + "\">module probabilities</a> ";
-    }
-    static const char* const kStandard[] = {"motifs.meme", "sites.bed",      "sites.gff3",
-                                            "modules.bed", "modpr.bedgraph", "summary.json"};
-    for (const char* name : kStandard) {
-        files += std::string("<a href=\"") + name + "\">" + name + "</a> ";
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (paths[i] == "report.html") continue;
+        const char* label = i == 0 && classic > 0   ? "results file"
+                            : i == 1 && classic > 1 ? "module probabilities"
+                                                    : nullptr;
+        files += "<a href=\"" + HtmlEscape(LinkTarget(paths[i])) + "\">" +
+                 (label ? std::string(label) : HtmlEscape(paths[i])) + "</a> ";
     }
     files += "</span>";
     Row(out, "Files", files);
@@ -366,7 +368,10 @@ void WriteMotifsPanel(const RunSummary& r, std::ostream& out) {
         out << "<div class=\"motif\" id=\"motif-" << motif.id << "\"><h3>Motif " << motif.id
             << "</h3>\n";
         if (!motif.hasSites) {
-            out << "<p class=\"nosites\">No sites found!</p></div>\n";
+            out << "<p class=\"nosites\">No sites found! <span class=\"leftout\">Left out of "
+                   "motifs.meme and the site files: "
+                << Plural(motif.siteCount, "final site", "final sites")
+                << ", a motif needs 3.</span></p></div>\n";
             continue;
         }
         out << "<p>Consensus <code>" << HtmlEscape(motif.consensus) << "</code>, width "
@@ -445,12 +450,13 @@ void WriteSequenceRow(const RunSummary& r, int s, const std::vector<int>& module
     for (int m : modules) {
         const SummaryModule& module = r.modules[m];
         const int start = std::max(0, module.start);
-        const int end = std::min(seq.length - 1, module.end);
-        const double w = std::max(1.0, (end - start + 1) * scale);
+        const int end = std::min(seq.length, module.end);
+        const double w = std::max(1.0, (end - start) * scale);
         out << "<rect class=\"module\" x=\"" << Fixed(x0 + start * scale, 1) << "\" y=\""
             << Fixed(kMapLine - kMapSite - 4, 1) << "\" width=\"" << Fixed(w, 1) << "\" height=\""
-            << Fixed(2 * kMapSite + 8, 1) << "\" rx=\"3\"><title>Module " << module.start << " to "
-            << module.end << ", peak probability " << Fixed(module.peakProbability, 3);
+            << Fixed(2 * kMapSite + 8, 1) << "\" rx=\"3\"><title>" << ModuleId(m) << ", positions "
+            << module.start << " to " << module.end - 1 << ", peak probability "
+            << Fixed(module.peakProbability, 3);
         if (!module.siteLabels.empty()) out << ", sites " << HtmlEscape(module.siteLabels);
         out << "</title></rect>";
     }
@@ -513,8 +519,7 @@ void WriteModuleMap(const RunSummary& r, std::ostream& out) {
         out << "Showing " << Count(kReportMapSequences) << " of " << Count(n)
             << " sequences: those that hold modules first, by their peak module probability. "
             << Plural(n - kReportMapSequences, "sequence is", "sequences are") << " left out ("
-            << Count(leftWithModules) << " of them with modules); modules.bed and the results "
-            << "file list every module.";
+            << Count(leftWithModules) << " of them with modules); modules.bed lists every module.";
     } else {
         out << "All " << Plural(n, "sequence", "sequences") << ", in input order.";
     }

@@ -1,9 +1,17 @@
 #include "export/JsonSummary.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "export/GenomeCoordinates.h"
 #include "export/JsonWriter.h"
+#include "export/RunFiles.h"
+#include "export/TrackOrder.h"
 
 namespace {
+
+// The version of this file's layout; a file without the field is version 1.
+constexpr int kFormatVersion = 2;
 
 constexpr const char* kPrinted = "%.3f";  // values the results file prints with three decimals
 
@@ -30,6 +38,31 @@ void WriteParameters(const RunSummary& r, JsonWriter& json) {
     json.EndObject();
 }
 
+void WriteSettings(const RunSummary& r, JsonWriter& json) {
+    json.BeginObject("settings");
+    for (const SummarySetting& setting : r.settings) {
+        const char* key = setting.option.c_str();
+        switch (setting.kind) {
+            case SummarySetting::Kind::kFlag:
+                json.Bool(key, setting.flag);
+                break;
+            case SummarySetting::Kind::kInteger:
+                json.Integer(key, setting.integer);
+                break;
+            case SummarySetting::Kind::kNumber:
+                json.Number(key, setting.number);
+                break;
+            case SummarySetting::Kind::kText:
+                json.String(key, setting.text);
+                break;
+            case SummarySetting::Kind::kNone:
+                json.Null(key);
+                break;
+        }
+    }
+    json.EndObject();
+}
+
 void WriteInput(const RunSummary& r, JsonWriter& json) {
     const std::vector<SequenceRegion> regions = SequenceRegions(r);
     json.BeginObject("input");
@@ -43,6 +76,7 @@ void WriteInput(const RunSummary& r, JsonWriter& json) {
     for (std::size_t s = 0; s < r.sequences.size(); ++s) {
         json.BeginObject();
         json.String("name", HeaderText(r.sequences[s].name));
+        json.String("id", regions[s].name);
         json.Integer("length", r.sequences[s].length);
         json.String("chrom", regions[s].chrom);
         json.Integer("start", regions[s].start);
@@ -60,7 +94,7 @@ void WriteMotif(const SummaryMotif& motif, JsonWriter& json) {
     json.Integer("width", motif.width);
     json.String("consensus", motif.consensus);
     json.Integer("sites", motif.siteCount);
-    json.Bool("inMotifsMeme", motif.hasSites);
+    json.Bool("inMotifsMeme", motif.hasSites);  // false: in no site file either
     json.BeginArray("frequencies");
     for (const std::array<double, 4>& row : motif.frequencies) {
         json.BeginArray();
@@ -71,22 +105,74 @@ void WriteMotif(const SummaryMotif& motif, JsonWriter& json) {
     json.EndObject();
 }
 
+// The modules in index order (module_1 first), each with the sites that start
+// in it by rising start in the sequence (equal starts in the order of
+// sites.bed).
+void WriteModules(const RunSummary& r, JsonWriter& json) {
+    const std::vector<SequenceRegion> regions = SequenceRegions(r);
+    std::vector<TrackInterval> at(r.modules.size());
+    for (const TrackModule& row : ModulesInTrackOrder(r, regions)) at[row.index] = row.at;
+    std::vector<std::vector<const TrackSite*>> sitesOf(r.modules.size());
+    const std::vector<TrackSite> sites = SitesInTrackOrder(r, regions);
+    for (const TrackSite& row : sites) {
+        const int m = row.site->module;
+        if (m >= 0 && m < static_cast<int>(sitesOf.size())) sitesOf[m].push_back(&row);
+    }
+    for (std::vector<const TrackSite*>& list : sitesOf) {
+        std::stable_sort(list.begin(), list.end(), [](const TrackSite* a, const TrackSite* b) {
+            return a->site->pos < b->site->pos;
+        });
+    }
+    json.BeginArray("modules");
+    for (std::size_t m = 0; m < r.modules.size(); ++m) {
+        const SummaryModule& module = r.modules[m];
+        if (module.seq < 0 || module.seq >= static_cast<int>(regions.size())) continue;
+        const SequenceRegion& region = regions[module.seq];
+        json.BeginObject();
+        json.String("id", ModuleId(static_cast<int>(m)));
+        json.String("sequence", region.name);
+        json.Integer("sequenceIndex", module.seq);
+        json.Integer("start", module.start);
+        json.Integer("end", module.end);
+        json.String("chrom", region.chrom);
+        json.Integer("chromStart", at[m].start);
+        json.Integer("chromEnd", at[m].end);
+        json.Bool("genomeCoordinates", region.genome);
+        json.Number("peakProbability", module.peakProbability, kPrinted);
+        json.Bool("openAtSequenceEnd", module.atSequenceEnd);
+        json.BeginArray("sites");
+        for (const TrackSite* row : sitesOf[m]) {
+            json.BeginObject();
+            json.String("motif", MotifId(*row->motif));
+            json.Integer("start", row->site->pos);
+            json.String("strand", row->site->forward ? "+" : "-");
+            json.EndObject();
+        }
+        json.EndArray();
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
 }  // namespace
 
 void WriteJsonSummary(const RunSummary& r, std::ostream& out) {
     JsonWriter json(out);
     json.BeginObject();
+    json.Integer("formatVersion", kFormatVersion);
     json.String("tool", r.version);
     json.String("commandLine", r.commandLine);
     json.Integer("seed", r.seed);
     json.Integer("run", r.runIndex);
     json.Integer("runs", r.runCount);
+    WriteSettings(r, json);
     WriteParameters(r, json);
     WriteInput(r, json);
     json.BeginArray("motifs");
     for (const SummaryMotif& motif : r.motifs) WriteMotif(motif, json);
     json.EndArray();
     json.Integer("moduleCount", static_cast<long long>(r.modules.size()));
+    WriteModules(r, json);
     if (r.modelOdds) {
         json.Number("logPMO", r.logOdds);
     } else {
@@ -97,5 +183,8 @@ void WriteJsonSummary(const RunSummary& r, std::ostream& out) {
     json.EndArray();
     json.Number("bestLogPosterior", r.bestLogPosterior);
     json.Number("wallSeconds", r.wallSeconds, "%.3f");
+    json.BeginArray("files");
+    for (const std::string& path : RunFilePaths(r)) json.String(nullptr, path);
+    json.EndArray();
     json.EndObject();
 }

@@ -5,7 +5,8 @@
 
 #include "export/RunSummary.h"
 
-// Tool, command line, seed, parameters, input, motifs, modules, Log-PMO
-// (null without -B), the log-posterior trace and the wall time. Values that
-// are not finite are written as null.
+// Format version, tool, command line, seed, the settings of every option,
+// parameters, input, motifs, the modules of modules.bed with their sites,
+// Log-PMO (null without -B), the log-posterior trace, the wall time and the
+// files of the run. Values that are not finite are written as null.
 void WriteJsonSummary(const RunSummary& summary, std::ostream& out);

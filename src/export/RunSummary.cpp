@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "export/SummaryModules.h"
 #include "model/GibbsDP.h"
 
 namespace {
@@ -61,7 +62,8 @@ void FillMotif(const CGibbsDP& g, int k, int R, SummaryMotif* motif) {
 
 }  // namespace
 
-SummaryRecorder::SummaryRecorder(RunSummary* summary) : summary(summary), startSeconds(NowSeconds()) {}
+SummaryRecorder::SummaryRecorder(RunSummary* summary)
+    : summary(summary), startSeconds(NowSeconds()) {}
 
 void SummaryRecorder::AfterIteration(const CGibbsDP& sampler, int t, double score) {
     if (t <= sampler.burnIn && t % 50 == 0) summary->widthMoveIterations.push_back(t);
@@ -103,21 +105,7 @@ void SummaryRecorder::AfterResults(const CGibbsDP& g, const RunWork& work) {
         const int n = work.seqLengths[s];
         r.moduleTally[s].assign(work.moduleTally[s], work.moduleTally[s] + n);
     }
-    std::vector<ModuleLine> lines;
-    g.CollectModuleLines(work.moduleTally.data(), work.seqLengths.data(),
-                         &lines);
-    r.modules.clear();
-    for (const ModuleLine& line : lines) {
-        SummaryModule module;
-        module.seq = line.seq;
-        module.start = line.start;
-        module.end = line.end;
-        module.siteLabels = line.siteLabels;
-        for (int p = line.start; p <= line.end && p < work.seqLengths[line.seq]; ++p) {
-            module.peakProbability = std::max(module.peakProbability, ModuleProbability(r, line.seq, p));
-        }
-        r.modules.push_back(module);
-    }
+    FillSummaryModules(&r);
     r.logOdds = g.logOdds;
     r.bestLogPosterior = g.bestLogPost;
     r.wallSeconds = NowSeconds() - startSeconds;

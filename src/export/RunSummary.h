@@ -15,30 +15,46 @@ struct SummarySequence {
 };
 
 struct SummarySite {
-    int seq = 0;        // sequence index
-    int pos = 0;        // 0-based start in forward-strand coordinates
+    int seq = 0;  // sequence index
+    int pos = 0;  // 0-based start in forward-strand coordinates
     int width = 0;
     bool forward = true;
     double frequency = 0.0;  // share of the recorded iterations, as printed (%.3f)
     std::string letters;     // as read on the site's own strand
+    int module = -1;         // index in RunSummary::modules of the module its start lies in, or -1
 };
 
 struct SummaryMotif {
-    int id = 0;          // 1-based, as in Motif_<id>
-    int width = 0;       // final width
-    int siteCount = 0;   // number of final sites
+    int id = 0;             // 1-based, as in Motif_<id>
+    int width = 0;          // final width
+    int siteCount = 0;      // number of final sites
     bool hasSites = false;  // false: "No sites found!" (fewer than three sites)
     std::string consensus;
     std::vector<std::array<double, 4>> frequencies;  // width rows of A, C, G, T, as printed
     std::vector<SummarySite> sites;
 };
 
+// A module of the standard files (SummaryModules.h): a module region under
+// the exact rules, which may differ from the results file's module lines.
 struct SummaryModule {
     int seq = 0;
-    int start = 0;  // 0-based, first position of the region
-    int end = 0;    // 0-based, last position of the region (inclusive), as printed
+    int start = 0;                 // 0-based, first position of the region
+    int end = 0;                   // 0-based, first position past the region
     double peakProbability = 0.0;  // highest module probability inside the region
-    std::string siteLabels;        // as printed after the region in the results file
+    std::string siteLabels;        // its site starts in the results file's form, +1(31)-3(50)
+    bool atSequenceEnd = false;    // still open at the sequence's last position (no module line)
+};
+
+// One option of the run as the run used it (after presets), for the summary:
+// the option as written on the command line ("-K", "--chains") and its value.
+struct SummarySetting {
+    enum class Kind { kFlag, kInteger, kNumber, kText, kNone };
+    std::string option;
+    Kind kind = Kind::kNone;  // kNone: not given and without a default value
+    bool flag = false;
+    long long integer = 0;
+    double number = 0.0;
+    std::string text;
 };
 
 struct RunSummary {
@@ -58,11 +74,14 @@ struct RunSummary {
     int burnIn = 0;
     double threshold = 0.0;
     bool bothStrands = true;
-    bool independent = false;      // -s
-    bool sampleParams = false;     // -P
-    bool sampledLength = false;    // -d (module length sampled)
-    bool modelOdds = false;        // -B
-    bool localCoordinates = false; // --local-coords: tracks in sequence coordinates
+    bool independent = false;       // -s
+    bool sampleParams = false;      // -P
+    bool sampledLength = false;     // -d (module length sampled)
+    bool modelOdds = false;         // -B
+    bool localCoordinates = false;  // --local-coords: tracks in sequence coordinates
+    // Every option that shaped the run, in the usage text's order; filled by
+    // the caller that parsed the command line.
+    std::vector<SummarySetting> settings;
     // Input.
     std::string seqFile;
     long long totalLength = 0;
@@ -70,8 +89,8 @@ struct RunSummary {
     std::array<double, 4> background = {{0.25, 0.25, 0.25, 0.25}};  // base frequencies
     // Results.
     std::vector<SummaryMotif> motifs;
-    std::vector<SummaryModule> modules;
-    double logOdds = 0.0;  // Log-PMO, with modelOdds
+    std::vector<SummaryModule> modules;  // in sequence order, then position: module_<index + 1>
+    double logOdds = 0.0;                // Log-PMO, with modelOdds
     // Module probability of every position, as tally / divisor (printed %.3f);
     // empty rows when nothing was recorded.
     std::vector<std::vector<int>> moduleTally;

@@ -7,7 +7,7 @@
 namespace {
 
 // First bytes of a record; the digit is the format version.
-const char kMagic[] = "TSLSUM1\n";
+const char kMagic[] = "TSLSUM2\n";
 constexpr std::size_t kMagicBytes = sizeof kMagic - 1;
 
 class Encoder {
@@ -94,6 +94,7 @@ class Decoder {
         }
         return std::string(p, static_cast<std::size_t>(n));
     }
+    void Fail() { ok_ = false; }
     // A list length whose elements take at least minBytes each.
     std::size_t Count(std::size_t minBytes) {
         const std::uint64_t n = U64();
@@ -131,6 +132,15 @@ void WriteRunSummary(const RunSummary& r, std::ostream& out) {
     for (bool flag : {r.bothStrands, r.independent, r.sampleParams, r.sampledLength, r.modelOdds,
                       r.localCoordinates})
         e.Bool(flag);
+    e.U64(r.settings.size());
+    for (const SummarySetting& setting : r.settings) {
+        e.Str(setting.option);
+        e.Int(static_cast<int>(setting.kind));
+        e.Bool(setting.flag);
+        e.I64(setting.integer);
+        e.Real(setting.number);
+        e.Str(setting.text);
+    }
     e.Str(r.seqFile);
     e.I64(r.totalLength);
     e.U64(r.sequences.size());
@@ -157,6 +167,7 @@ void WriteRunSummary(const RunSummary& r, std::ostream& out) {
             e.Bool(s.forward);
             e.Real(s.frequency);
             e.Str(s.letters);
+            e.Int(s.module);
         }
     }
     e.U64(r.modules.size());
@@ -166,6 +177,7 @@ void WriteRunSummary(const RunSummary& r, std::ostream& out) {
         e.Int(m.end);
         e.Real(m.peakProbability);
         e.Str(m.siteLabels);
+        e.Bool(m.atSequenceEnd);
     }
     e.Real(r.logOdds);
     e.U64(r.moduleTally.size());
@@ -212,6 +224,17 @@ bool ReadRunSummary(std::istream& in, RunSummary* summary, std::string* error) {
     for (bool* flag : {&r.bothStrands, &r.independent, &r.sampleParams, &r.sampledLength,
                        &r.modelOdds, &r.localCoordinates})
         *flag = d.Bool();
+    r.settings.assign(d.Count(37), SummarySetting());
+    for (SummarySetting& setting : r.settings) {
+        setting.option = d.Str();
+        const int kind = d.Int();
+        if (kind < 0 || kind > static_cast<int>(SummarySetting::Kind::kNone)) d.Fail();
+        setting.kind = static_cast<SummarySetting::Kind>(kind);
+        setting.flag = d.Bool();
+        setting.integer = d.I64();
+        setting.number = d.Real();
+        setting.text = d.Str();
+    }
     r.seqFile = d.Str();
     r.totalLength = d.I64();
     r.sequences.assign(d.Count(12), SummarySequence());
@@ -230,7 +253,7 @@ bool ReadRunSummary(std::istream& in, RunSummary* summary, std::string* error) {
         m.frequencies.assign(d.Count(32), std::array<double, 4>());
         for (auto& row : m.frequencies)
             for (double& f : row) f = d.Real();
-        m.sites.assign(d.Count(29), SummarySite());
+        m.sites.assign(d.Count(33), SummarySite());
         for (SummarySite& s : m.sites) {
             s.seq = d.Int();
             s.pos = d.Int();
@@ -238,15 +261,17 @@ bool ReadRunSummary(std::istream& in, RunSummary* summary, std::string* error) {
             s.forward = d.Bool();
             s.frequency = d.Real();
             s.letters = d.Str();
+            s.module = d.Int();
         }
     }
-    r.modules.assign(d.Count(28), SummaryModule());
+    r.modules.assign(d.Count(29), SummaryModule());
     for (SummaryModule& m : r.modules) {
         m.seq = d.Int();
         m.start = d.Int();
         m.end = d.Int();
         m.peakProbability = d.Real();
         m.siteLabels = d.Str();
+        m.atSequenceEnd = d.Bool();
     }
     r.logOdds = d.Real();
     r.moduleTally.assign(d.Count(8), std::vector<int>());

@@ -12,6 +12,7 @@
 #include "export/HtmlReport.h"
 #include "export/JsonSummary.h"
 #include "export/MemeFile.h"
+#include "export/SitesTable.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ void WriteStandardFiles(const RunSummary& summary, const std::string& dir,
                         std::vector<std::string>* failures) {
     WriteFile(summary, dir, "motifs.meme", WriteMemeFile, failures);
     WriteFile(summary, dir, "sites.bed", WriteSitesBed, failures);
+    WriteFile(summary, dir, "sites.tsv", WriteSitesTable, failures);
     WriteFile(summary, dir, "sites.gff3", WriteSitesGff3, failures);
     WriteFile(summary, dir, "modules.bed", WriteModulesBed, failures);
     WriteFile(summary, dir, "modpr.bedgraph", WriteModuleBedGraph, failures);

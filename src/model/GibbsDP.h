@@ -41,8 +41,9 @@ struct MODULEINFO {
     double moveLogRatio = 0.0;    // change of that ratio under the pending length move
 };
 
-// One module line of the results file: sequence, first and last position of
-// the region (0-based, inclusive), and the site labels printed after it.
+// One module line of the results file: sequence, the region's first position
+// and its end position (0-based; the first position past the region, as
+// printed), and the site labels printed after it.
 struct ModuleLine {
     int seq = 0;
     int start = 0;

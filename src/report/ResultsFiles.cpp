@@ -13,6 +13,7 @@
 
 #include "core/Helpers.h"
 #include "model/GibbsDP.h"
+#include "report/ModuleCalling.h"
 
 namespace {
 
@@ -86,18 +87,19 @@ class PieceAppender {
 }  // namespace
 
 // CollectModuleLines: the module lines of the results file, from the module
-// tally and the final sites (countMat and siteTotals already rebuilt). Module
-// regions: positions inside a module in more than half of the recorded
-// iterations, from the first such position to the first one below half; a
-// region of at least L / 5 holding a site start of a motif with more than two
-// sites is one module line. None with -s or without recorded iterations.
+// tally and the final sites (countMat and siteTotals already rebuilt): the
+// module regions of CallModuleRegions under the results file's rules, each
+// with the labels of the site starts from its first position through its end
+// position. Labels come from the motifs with more than two sites; a later
+// motif, or a later site, overwrites an earlier label at the same start. None
+// with -s or without recorded iterations.
 void CGibbsDP::CollectModuleLines(int* const* moduleTally, const int* seqLengths,
                                   std::vector<ModuleLine>* lines) const {
     const int K = motifCount;
     const int R = maxIter - burnIn;
-    const int H = R / 2;
     lines->clear();
     std::vector<int> labels;
+    std::vector<ModuleRegion> regions;
     for (int s = 0; s < seqCount && R > 0 && !independent; ++s) {
         const int n = seqLengths[s];
         labels.assign(n, 0);
@@ -108,28 +110,15 @@ void CGibbsDP::CollectModuleLines(int* const* moduleTally, const int* seqLengths
                     labels[node->pos] = node->strand == 1 ? k + 1 : -(k + 1);
             }
         }
-        bool inside = false;
-        int start = 0;
-        for (int p = 0; p < n; ++p) {
-            const int v = moduleTally[s][p];
-            if (!inside) {
-                if (v > H) {
-                    inside = true;
-                    start = p;
-                }
-                continue;
-            }
-            if (v >= H) continue;
-            inside = false;
-            const int end = p;
-            if (end - start < moduleLength / 5) continue;
+        CallModuleRegions(moduleTally[s], n, R, moduleLength / 5, labels.data(),
+                          ModuleEnds::kResultsFile, &regions);
+        for (const ModuleRegion& region : regions) {
             std::string siteLabels;
-            for (int q = start; q <= end; ++q) {
+            for (int q = region.start; q <= region.end; ++q) {
                 if (labels[q] > 0) AppendFormat(siteLabels, "+%d(%d)", labels[q], q);
                 if (labels[q] < 0) AppendFormat(siteLabels, "%d(%d)", labels[q], q);
             }
-            if (siteLabels.empty()) continue;
-            lines->push_back(ModuleLine{s, start, end, siteLabels});
+            lines->push_back(ModuleLine{s, region.start, region.end, siteLabels});
         }
     }
 }

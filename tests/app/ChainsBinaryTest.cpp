@@ -102,14 +102,14 @@ std::vector<std::string> RunShows(const std::vector<std::string>& options, int t
     const auto run = RunTool(args, dir.path());
     std::vector<std::string> shows = {std::to_string(run.status), WithoutThreads(run.out), run.err};
     for (const char* f : {"Output.txt", "Output.txt_modpr.txt", "motifs.meme", "sites.bed",
-                          "sites.gff3", "modules.bed", "modpr.bedgraph", "summary.json",
-                          "report.html"}) {
+                          "sites.tsv", "sites.gff3", "modules.bed", "modpr.bedgraph",
+                          "summary.json", "report.html"}) {
         const std::string text = ReadFile(dir.File(std::string("od/") + f));
         shows.push_back(WithoutLines(WithoutLines(WithoutThreads(text), "wallSeconds"), "Run time"));
     }
     EXPECT_EQ(testsupport::RunShell("LC_ALL=C ls od", dir.path()).out,
               "Output.txt\nOutput.txt_modpr.txt\nmodpr.bedgraph\nmodules.bed\nmotifs.meme\n"
-              "report.html\nsites.bed\nsites.gff3\nsummary.json\n")
+              "report.html\nsites.bed\nsites.gff3\nsites.tsv\nsummary.json\n")
         << "no chain files left behind";
     return shows;
 }

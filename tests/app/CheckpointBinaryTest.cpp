@@ -50,8 +50,8 @@ std::vector<std::string> ResultFiles(const ScratchDir& dir, bool outdir, bool se
         const std::vector<std::string> runs =
             several ? std::vector<std::string>{"od/run_1/", "od/run_2/"} : std::vector<std::string>{"od/"};
         for (const std::string& run : runs) {
-            for (const char* f : {"motifs.meme", "sites.bed", "sites.gff3", "modules.bed",
-                                  "modpr.bedgraph", "summary.json"})
+            for (const char* f : {"motifs.meme", "sites.bed", "sites.tsv", "sites.gff3",
+                                  "modules.bed", "modpr.bedgraph", "summary.json"})
                 names.push_back(run + f);
         }
     }

@@ -139,9 +139,9 @@ TEST(HtmlReport, NothingIsLoadedFromElsewhere) {
     EXPECT_TRUE(AttributeValues(page, "src").empty());
     EXPECT_EQ(page.find("url("), std::string::npos);
     EXPECT_EQ(page.find("@import"), std::string::npos);
-    const std::vector<std::string> links = {"Output.txt",     "Output.txt_modpr.txt", "motifs.meme",
-                                            "sites.bed",      "sites.gff3",           "modules.bed",
-                                            "modpr.bedgraph", "summary.json"};
+    const std::vector<std::string> links = {
+        "Output.txt", "Output.txt_modpr.txt", "motifs.meme",    "sites.bed",   "sites.tsv",
+        "sites.gff3", "modules.bed",          "modpr.bedgraph", "summary.json"};
     std::vector<std::string> files;
     for (const std::string& href : AttributeValues(page, "href")) {
         if (href.rfind("#glyph-", 0) != 0) files.push_back(href);
@@ -163,7 +163,10 @@ TEST(HtmlReport, MotifsLogosAndSites) {
     EXPECT_EQ(Occurrences(page, "<svg class=\"logo\" data-strand=\"forward\""), 1u);
     EXPECT_EQ(Occurrences(page, "<svg class=\"logo\" data-strand=\"reverse\""), 1u);
     EXPECT_EQ(Occurrences(page, "<g class=\"col\">"), 10u);
-    EXPECT_NE(page.find("<p class=\"nosites\">No sites found!</p>"), std::string::npos);
+    EXPECT_NE(page.find("<p class=\"nosites\">No sites found! <span class=\"leftout\">Left out "
+                        "of motifs.meme and the site files: 0 final sites, a motif needs "
+                        "3.</span></p>"),
+              std::string::npos);
     // A pure column is 2 bits: its letter fills the whole height, 112 px.
     EXPECT_NE(page.find("<title>Column 1: A 0.000, C 0.000, G 0.000, T 1.000; 2.00 bits</title>"
                         "<use href=\"#glyph-T\" transform=\"translate(37.00 8.00) scale(0.220 "

@@ -43,6 +43,12 @@ RunSummary Filled() {
     r.sampledLength = true;
     r.modelOdds = true;
     r.localCoordinates = true;
+    using Kind = SummarySetting::Kind;
+    r.settings = {{"-K", Kind::kInteger, false, -5000000000LL, 0.0, ""},
+                  {"--accurate", Kind::kFlag, true, 0, 0.0, ""},
+                  {"--site-cost", Kind::kNumber, false, 0, 0.1 + 0.2, ""},
+                  {"-b", Kind::kText, false, 0, 0.0, "bg file.txt"},
+                  {"-M", Kind::kNone, false, 0, 0.0, ""}};
     r.seqFile = "in.fa";
     r.totalLength = 5000000000LL;
     r.sequences = {{">chr1:100-200 first", 100}, {">", 0}, {std::string("\xc3\xa9\0x", 4), 7}};
@@ -54,12 +60,12 @@ RunSummary Filled() {
     m.hasSites = true;
     m.consensus = "AC";
     m.frequencies = {{{0.5, 0.25, 0.125, 1e-300}}, {{1.0, 0.0, 2.0 / 3.0, 0.1}}};
-    m.sites = {{0, 5, 2, false, 0.333, "AC"}, {2, 0, 2, true, 1.0, "ac"}};
+    m.sites = {{0, 5, 2, false, 0.333, "AC", 1}, {2, 0, 2, true, 1.0, "ac"}};
     SummaryMotif empty;
     empty.id = 2;
     empty.width = 9;
     r.motifs = {m, empty};
-    r.modules = {{1, 10, 60, 0.987654321, "M1 M2+"}, {0, 0, 0, 0.5, ""}};
+    r.modules = {{1, 10, 60, 0.987654321, "M1 M2+", true}, {0, 0, 0, 0.5, ""}};
     r.logOdds = -std::numeric_limits<double>::infinity();
     r.moduleTally = {{1, 2, 3}, {}, {-7, 2147483647, -2147483647 - 1}};
     r.moduleDivisor = 91;
@@ -107,6 +113,16 @@ TEST(RunSummaryFile, AFilledRecordRoundTripsExactly) {
     EXPECT_EQ(b.sampledLength, a.sampledLength);
     EXPECT_EQ(b.modelOdds, a.modelOdds);
     EXPECT_EQ(b.localCoordinates, a.localCoordinates);
+    ASSERT_EQ(b.settings.size(), a.settings.size());
+    for (std::size_t i = 0; i < a.settings.size(); ++i) {
+        const SummarySetting &x = a.settings[i], &y = b.settings[i];
+        EXPECT_EQ(y.option, x.option);
+        EXPECT_EQ(y.kind, x.kind);
+        EXPECT_EQ(y.flag, x.flag);
+        EXPECT_EQ(y.integer, x.integer);
+        EXPECT_EQ(Bits(y.number), Bits(x.number));
+        EXPECT_EQ(y.text, x.text);
+    }
     EXPECT_EQ(b.seqFile, a.seqFile);
     EXPECT_EQ(b.totalLength, a.totalLength);
     ASSERT_EQ(b.sequences.size(), a.sequences.size());
@@ -135,6 +151,7 @@ TEST(RunSummaryFile, AFilledRecordRoundTripsExactly) {
             EXPECT_EQ(y.sites[i].forward, x.sites[i].forward);
             EXPECT_EQ(Bits(y.sites[i].frequency), Bits(x.sites[i].frequency));
             EXPECT_EQ(y.sites[i].letters, x.sites[i].letters);
+            EXPECT_EQ(y.sites[i].module, x.sites[i].module);
         }
     }
     ASSERT_EQ(b.modules.size(), a.modules.size());
@@ -144,6 +161,7 @@ TEST(RunSummaryFile, AFilledRecordRoundTripsExactly) {
         EXPECT_EQ(b.modules[i].end, a.modules[i].end);
         EXPECT_EQ(Bits(b.modules[i].peakProbability), Bits(a.modules[i].peakProbability));
         EXPECT_EQ(b.modules[i].siteLabels, a.modules[i].siteLabels);
+        EXPECT_EQ(b.modules[i].atSequenceEnd, a.modules[i].atSequenceEnd);
     }
     EXPECT_EQ(Bits(b.logOdds), Bits(a.logOdds));
     EXPECT_EQ(b.moduleTally, a.moduleTally);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "export/RunSummary.h"
@@ -42,16 +43,31 @@ TEST(RunSummary, AgreesWithTheResultsFile) {
               *std::max_element(summary.logPosterior.begin(), summary.logPosterior.end()));
     EXPECT_EQ(summary.sequences.size(), 18u);
     EXPECT_EQ(summary.moduleDivisor, 91);
-    EXPECT_EQ(static_cast<int>(summary.modules.size()), g.moduleCount);
 
+    // A module not open at its sequence's end is a module line with the same
+    // first position. The line's end position is the module's end, or later
+    // when positions of tally one half close the stretch (the module leaves
+    // them out); the line may also name a site at its end position.
     const std::string report = ReadFile(dir.File("Output.txt"));
+    int lines = 0;
     for (const SummaryModule& m : summary.modules) {
-        char line[256];
-        std::snprintf(line, sizeof line, "%s\t[%d,%d]\t%s\n",
-                      summary.sequences[m.seq].name.c_str(), m.start, m.end, m.siteLabels.c_str());
-        EXPECT_NE(report.find(line), std::string::npos) << line;
         EXPECT_GT(m.peakProbability, 0.5);
+        if (m.atSequenceEnd) continue;
+        char head[256];
+        std::snprintf(head, sizeof head, "\n%s\t[%d,", summary.sequences[m.seq].name.c_str(),
+                      m.start);
+        const std::size_t at = report.find(head);
+        ASSERT_NE(at, std::string::npos) << head;
+        int end = 0;
+        char labels[256] = "";
+        ASSERT_EQ(std::sscanf(report.c_str() + at + std::strlen(head), "%d]\t%255s", &end, labels),
+                  2);
+        EXPECT_GE(end, m.end) << head;
+        EXPECT_EQ(std::string(labels).compare(0, m.siteLabels.size(), m.siteLabels), 0) << head;
+        ++lines;
     }
+    EXPECT_GT(lines, 0);
+    EXPECT_LE(lines, g.moduleCount);
     ASSERT_EQ(summary.motifs.size(), 2u);
     for (const SummaryMotif& motif : summary.motifs) {
         if (!motif.hasSites) continue;

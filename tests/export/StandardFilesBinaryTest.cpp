@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -44,8 +45,8 @@ bool HaveBedtools() {
     return Shell("command -v bedtools", ".").status == 0;
 }
 
-// A python3 that can import module (the system one first: Debian's packages
-// live there), or "".
+// A python3 that can import module (or modules, "a, b"; the system one first:
+// Debian's packages live there), or "".
 std::string PythonWith(const std::string& module) {
     for (const char* python : {"/usr/bin/python3", "python3"}) {
         if (Shell(std::string(python) + " -c 'import " + module + "'", ".").status == 0)
@@ -90,6 +91,25 @@ std::vector<std::string> FetchedLetters(const std::string& tab) {
     return letters;
 }
 
+// The values of the named column of a table with a header line.
+std::vector<std::string> TableColumn(const std::string& table, const std::string& name) {
+    const std::vector<std::string> lines = Lines(table);
+    std::vector<std::string> values;
+    if (lines.empty()) return values;
+    const std::vector<std::string> header = Fields(lines[0]);
+    const std::size_t at = std::find(header.begin(), header.end(), name) - header.begin();
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> f = Fields(lines[i]);
+        values.push_back(at < f.size() ? f[at] : "?" + lines[i]);
+    }
+    return values;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
 // A made-up genome of two chromosomes with a motif planted on both strands
 // in every region, and the BED6 of the regions (half on each strand).
 struct Genome {
@@ -97,21 +117,24 @@ struct Genome {
     std::string bed;
 };
 
-Genome MakeGenome() {
+struct Region {
+    const char* chrom;
+    int start;
+    char strand;
+};
+
+const std::vector<Region> kRegions = {
+    {"chrA", 100, '+'}, {"chrA", 600, '-'}, {"chrA", 1200, '+'}, {"chrA", 2000, '-'},
+    {"chrB", 50, '-'},  {"chrB", 500, '+'}, {"chrB", 1000, '-'}, {"chrB", 2000, '+'},
+};
+
+// Two chromosomes of 3,000 letters; regions of 240 letters, in the order given.
+Genome MakeGenome(const std::vector<Region>& regions = kRegions) {
     const std::string motif = "TTGACGCATAGG", back = "CCTATGCGTCAA";  // and its complement
     unsigned int state = 12345u;
     auto letter = [&state]() {
         state = state * 1103515245u + 12345u;
         return "ACGT"[(state >> 16) & 3u];
-    };
-    struct Region {
-        const char* chrom;
-        int start;
-        char strand;
-    };
-    const std::vector<Region> regions = {
-        {"chrA", 100, '+'}, {"chrA", 600, '-'}, {"chrA", 1200, '+'}, {"chrA", 2000, '-'},
-        {"chrB", 50, '-'},  {"chrB", 500, '+'}, {"chrB", 1000, '-'}, {"chrB", 2000, '+'},
     };
     const int regionLength = 240;
     Genome g;
@@ -160,7 +183,10 @@ TEST(StandardFilesBinary, TracksLandOnTheGenome) {
         const RunResult fetched =
             Shell("bedtools getfasta -fi genome.fa -bed out/sites.bed -s -tab", dir.path());
         ASSERT_EQ(fetched.status, 0) << fetched.err;
-        EXPECT_EQ(FetchedLetters(fetched.out), printed);
+        // The letters of every site, the track in its own order (sites.tsv's).
+        EXPECT_EQ(Sorted(FetchedLetters(fetched.out)), Sorted(printed));
+        EXPECT_EQ(FetchedLetters(fetched.out),
+                  TableColumn(ReadFile(out + "/sites.tsv"), "letters"));
 
         const std::vector<std::string> modules = Lines(ReadFile(out + "/modules.bed"));
         ASSERT_FALSE(modules.empty());
@@ -190,7 +216,9 @@ TEST(StandardFilesBinary, LocalCoordinatesOnCrp0) {
     const RunResult fetched =
         Shell("bedtools getfasta -fi crp0.fa -bed out/sites.bed -s -tab", dir.path());
     ASSERT_EQ(fetched.status, 0) << fetched.err;
-    EXPECT_EQ(FetchedLetters(fetched.out), printed);
+    EXPECT_EQ(Sorted(FetchedLetters(fetched.out)), Sorted(printed));
+    EXPECT_EQ(FetchedLetters(fetched.out),
+              TableColumn(ReadFile(dir.File("out/sites.tsv")), "letters"));
 }
 
 // --local-coords keeps getfasta headers as names and positions local.
@@ -259,8 +287,8 @@ TEST(StandardFilesBinary, SummaryJsonParsesForAnyHeader) {
     if (python.empty()) GTEST_SKIP() << "python3 not installed";
     ScratchDir dir;
     const std::string body = "TTGACGCATAGGACGTACGTTTGACGCATAGGCATGCATG\n";
-    dir.Write("odd.fa", ">say \"hi\" C:\\dir\tend\n" + body + ">ctl bad\xff caf\xc3\xa9\n" +
-                            body + ">chr9:10-50(-)\n" + body);
+    dir.Write("odd.fa", ">say \"hi\" C:\\dir\tend\n" + body + ">ctl bad\xff caf\xc3\xa9\n" + body +
+                            ">chr9:10-50(-)\n" + body);
     const RunResult run = RunTool(
         {"-i", "odd.fa", "-S", "2", "-n", "60", "-K", "2", "-L", "30", "-B", "--outdir", "out"},
         dir.path());
@@ -344,4 +372,147 @@ TEST(StandardFilesBinary, GoldenFilesUnchangedWithOutdir) {
         EXPECT_EQ(ReadFile(dir.File("res/Output.txt")), expected) << extra;
         EXPECT_EQ(ReadFile(dir.File("res/Output.txt_modpr.txt")), goldenModpr) << extra;
     }
+}
+
+namespace {
+
+// Peaks as a peak caller leaves them: out of order, on both strands, some
+// overlapping (chrA 600-840 with 700-940, chrB 1000-1240 with 1100-1340).
+const std::vector<Region> kOverlapping = {
+    {"chrB", 1100, '+'}, {"chrA", 700, '-'},  {"chrB", 50, '-'},  {"chrA", 600, '+'},
+    {"chrA", 2000, '-'}, {"chrB", 1000, '-'}, {"chrA", 100, '+'}, {"chrB", 2000, '+'},
+};
+
+// A folder "out" with the files of a run on kOverlapping's regions cut with
+// `bedtools getfasta -s`; "" when bedtools is missing.
+std::string RunOnOverlappingPeaks(const ScratchDir& dir) {
+    if (!HaveBedtools()) return "";
+    const Genome genome = MakeGenome(kOverlapping);
+    dir.Write("genome.fa", genome.fasta);
+    // chrB's peaks first, as they came.
+    dir.Write("peaks.bed", genome.bed.substr(genome.bed.find("chrB")) +
+                               genome.bed.substr(0, genome.bed.find("chrB")));
+    const RunResult cut =
+        Shell("bedtools getfasta -fi genome.fa -bed peaks.bed -s > peaks.fa", dir.path());
+    EXPECT_EQ(cut.status, 0) << cut.err;
+    const RunResult run = RunTool(
+        {"-i", "peaks.fa", "-S", "3", "-n", "300", "-K", "1", "-L", "120", "--outdir", "out"},
+        dir.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    return dir.File("out");
+}
+
+}  // namespace
+
+// The three tracks are in the order `sort -k1,1 -k2,2n` checks and bedtools
+// merge wants, from peaks given out of order and overlapping.
+TEST(StandardFilesBinary, TracksSortedForGenomeTools) {
+    ScratchDir dir;
+    const std::string out = RunOnOverlappingPeaks(dir);
+    if (out.empty()) GTEST_SKIP() << "bedtools not installed";
+    for (const char* track : {"sites.bed", "modules.bed", "modpr.bedgraph"}) {
+        SCOPED_TRACE(track);
+        EXPECT_FALSE(Lines(ReadFile(out + "/" + track)).empty());
+        const RunResult check =
+            Shell(std::string("LC_ALL=C sort -c -k1,1 -k2,2n out/") + track, dir.path());
+        EXPECT_EQ(check.status, 0) << check.err;
+        const RunResult merge = Shell(std::string("bedtools merge -i out/") + track, dir.path());
+        EXPECT_EQ(merge.status, 0) << merge.err;
+        EXPECT_EQ(merge.err, "");
+    }
+}
+
+// pyBigWig takes the bedGraph as it is, and reads back on every base the
+// highest module probability of the peaks that cover it.
+TEST(StandardFilesBinary, BedGraphMakesABigWig) {
+    const std::string python = PythonWith("pyBigWig");
+    if (python.empty()) GTEST_SKIP() << "python3 with pyBigWig (python3-pybigwig) not installed";
+    ScratchDir dir;
+    const std::string out = RunOnOverlappingPeaks(dir);
+    if (out.empty()) GTEST_SKIP() << "bedtools not installed";
+    const std::string script =
+        std::string(TESSALUNE_TEST_DATA) + "/../export/bigwig_from_bedgraph.py";
+    const RunResult read = Shell(python + " '" + script + "' genome.fa out", dir.path());
+    ASSERT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(read.out.substr(0, 3), "ok ") << read.out;
+    EXPECT_GT(std::atoi(read.out.c_str() + 3), 0) << "no base with a module probability";
+}
+
+// gt gff3validator accepts sites.gff3 without a warning: sequence regions,
+// modules (CRM) and their sites as children.
+TEST(StandardFilesBinary, Gff3ValidWithoutWarnings) {
+    if (Shell("command -v gt", ".").status != 0) GTEST_SKIP() << "gt (genometools) not installed";
+    ScratchDir dir;
+    const std::string out = RunOnOverlappingPeaks(dir);
+    if (out.empty()) GTEST_SKIP() << "bedtools not installed";
+    const std::string gff = ReadFile(out + "/sites.gff3");
+    EXPECT_NE(gff.find("\n##sequence-region chrA "), std::string::npos);
+    EXPECT_NE(gff.find("\tCRM\t"), std::string::npos);
+    EXPECT_NE(gff.find(";Parent=module_"), std::string::npos);
+    const RunResult check = Shell("gt gff3validator out/sites.gff3", dir.path());
+    EXPECT_EQ(check.status, 0) << check.err;
+    EXPECT_EQ(check.err, "");
+    // Local coordinates too (crp0: headers that are not loci).
+    const RunResult local = RunTool(
+        {"-i", DataPath("crp0.fa"), "-S", "7", "-n", "300", "-L", "60", "--outdir", "local"},
+        dir.path());
+    ASSERT_EQ(local.status, 0) << local.err;
+    const RunResult localCheck = Shell("gt gff3validator local/sites.gff3", dir.path());
+    EXPECT_EQ(localCheck.status, 0) << localCheck.err;
+    EXPECT_EQ(localCheck.err, "");
+}
+
+// python3's csv module reads sites.tsv by its header and its json module
+// reads summary.json; both agree with the BED tracks, each site with its
+// module, and the summary lists the folder's files.
+TEST(StandardFilesBinary, SitesTableAndSummaryReadByPython) {
+    const std::string python = PythonWith("csv, json");
+    if (python.empty()) GTEST_SKIP() << "python3 not installed";
+    ScratchDir dir;
+    const std::string out = RunOnOverlappingPeaks(dir);
+    if (out.empty()) GTEST_SKIP() << "bedtools not installed";
+    const std::string script =
+        std::string(TESSALUNE_TEST_DATA) + "/../export/read_table_and_summary.py";
+    const RunResult read = Shell(python + " '" + script + "' out", dir.path());
+    ASSERT_EQ(read.status, 0) << read.err;
+    int sites = 0, inModules = 0, modules = 0;
+    ASSERT_EQ(std::sscanf(read.out.c_str(), "ok %d %d %d", &sites, &inModules, &modules), 3)
+        << read.out;
+    EXPECT_GT(modules, 0);
+    EXPECT_GT(inModules, 0);
+    EXPECT_GE(sites, inModules);
+}
+
+// Standard error names headers that look like loci but do not fit, once per
+// run, and the motifs left out of motifs.meme; only a run with standard files
+// warns.
+TEST(StandardFilesBinary, WarningsOnStandardError) {
+    ScratchDir dir;
+    const std::string body = "TTGACGCATAGGACGTACGTTTGACGCATAGGCATGCATGACGTTTGACGCATAGGCATG\n";
+    dir.Write("short.fa", ">chr1:1000-1500 a\n" + body + ">chr2:70-130\n" + body +
+                              ">chr1:2000-2500 b\n" + body);
+    const std::vector<std::string> args = {"-i", "short.fa", "-S", "1",  "-n", "40",
+                                           "-K", "2",        "-L", "30", "-c", "100"};
+    const RunResult plain = RunTool(args, dir.path());
+    EXPECT_EQ(plain.status, 0);
+    const std::string threshold =
+        "Tessalune: warning: -c \"100\": the threshold 100 is outside 0 to 1 (the share of the "
+        "recorded iterations a site must reach)\n";
+    EXPECT_EQ(plain.err, threshold);
+    std::vector<std::string> withFiles = args;
+    withFiles.insert(withFiles.end(), {"-N", "2", "--outdir", "out"});
+    const RunResult run = RunTool(withFiles, dir.path());
+    EXPECT_EQ(run.status, 0);
+    const std::string perRun =
+        "Tessalune: warning: left out of motifs.meme and the site files (a motif needs 3 final "
+        "sites): "
+        "Motif_1 (0 final sites), Motif_2 (0 final sites)\n"
+        "Tessalune: warning: 2 of 3 headers look like genome coordinates but do not fit their "
+        "sequence "
+        "(first: chr1:1000-1500 spans 500 bp, its sequence 60); their tracks use positions in the "
+        "sequence\n";
+    EXPECT_EQ(run.err, threshold + perRun + perRun);
+    EXPECT_EQ(ReadFile(dir.File("out/run_1/sites.bed")), "");
+    EXPECT_EQ(ReadFile(dir.File("out/run_1/motifs.meme")).find("MOTIF"), std::string::npos);
 }

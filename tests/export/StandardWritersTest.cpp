@@ -14,6 +14,10 @@
 #include "export/JsonSummary.h"
 #include "export/JsonWriter.h"
 #include "export/MemeFile.h"
+#include "export/SitesTable.h"
+#include "export/SummaryWarnings.h"
+#include "support/Shell.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -35,7 +39,7 @@ RunSummary SmallSummary() {
     two.id = 2;
     two.width = 4;
     r.motifs = {one, two};
-    r.modules = {{0, 2, 8, 1.0, "+1(1)"}};
+    r.modules = {{0, 2, 9, 1.0, ""}};
     r.moduleDivisor = 4;
     r.moduleTally = {{0, 0, 1, 1, 1, 2, 0, 0, 4, 4}, {}};
     r.logPosterior = {-10.5, std::numeric_limits<double>::quiet_NaN(),
@@ -74,6 +78,9 @@ TEST(StandardWriters, TracksMapMinusSequencesOntoTheGenome) {
     EXPECT_EQ(Written(r, WriteModulesBed), "chr2\t1001\t1008\tmodule_1\t1000\t.\n");
     EXPECT_EQ(Written(r, WriteSitesGff3),
               "##gff-version 3\n"
+              "##sequence-region chr2 1001 1010\n"
+              "##sequence-region plain 1 6\n"
+              "chr2\tTessalune\tCRM\t1002\t1008\t1.000\t.\t.\tID=module_1;Name=module_1\n"
               "chr2\tTessalune\tTF_binding_site\t1007\t1009\t1.000\t-\t.\t"
               "ID=Motif_1_site_1;Name=Motif_1;frequency=1.000;sequence=ACG\n"
               "plain\tTessalune\tTF_binding_site\t3\t5\t0.500\t-\t.\t"
@@ -126,4 +133,125 @@ TEST(StandardWriters, JsonStringsAndNumbersAlwaysValid) {
     EXPECT_NE(json.find("\"inMotifsMeme\": false"), std::string::npos);
     EXPECT_EQ(json.find("nan"), std::string::npos);
     EXPECT_EQ(json.find("inf"), std::string::npos);
+}
+
+// Tracks in the order of LC_ALL=C sort -k1,1 -k2,2n: chromosomes by their
+// bytes (chr1 < chr10 < chr2), starts as numbers, and equal starts by the
+// bytes of the rest of the row, so an end of 1000 comes before one of 999.
+TEST(StandardWriters, TracksInGenomeOrder) {
+    RunSummary r;
+    r.sequences = {
+        {">chr2:100-120", 20}, {">chr10:50-70(-)", 20}, {">chr1:900-1100", 200}, {">local_b", 20}};
+    SummaryMotif one, two;
+    one.id = 1;
+    one.hasSites = true;
+    one.sites = {{0, 5, 11, true, 1.0, "x"},
+                 {3, 3, 11, false, 0.5, "x"},
+                 {1, 2, 11, true, 1.0, "x"},
+                 {2, 88, 11, true, 1.0, "x"}};
+    two.id = 2;
+    two.hasSites = true;
+    two.sites = {{2, 88, 12, false, 1.0, "x"}};
+    r.motifs = {one, two};
+    r.modules = {{0, 2, 10, 0.6, ""}, {1, 0, 20, 0.7, ""}, {2, 80, 120, 0.8, ""}};
+    const std::string sites = Written(r, WriteSitesBed);
+    EXPECT_EQ(sites,
+              "chr1\t988\t1000\tMotif_2\t1000\t-\n"
+              "chr1\t988\t999\tMotif_1\t1000\t+\n"
+              "chr10\t57\t68\tMotif_1\t1000\t-\n"
+              "chr2\t105\t116\tMotif_1\t1000\t+\n"
+              "local_b\t3\t14\tMotif_1\t500\t-\n");
+    const std::string modules = Written(r, WriteModulesBed);
+    EXPECT_EQ(modules,
+              "chr1\t980\t1020\tmodule_3\t800\t.\n"
+              "chr10\t50\t70\tmodule_2\t700\t.\n"
+              "chr2\t102\t110\tmodule_1\t600\t.\n");
+    // The sort tool itself agrees.
+    testsupport::ScratchDir dir;
+    for (const std::string& track : {sites, modules}) {
+        dir.Write("track", track);
+        const testsupport::ShellResult sorted =
+            testsupport::RunShell("LC_ALL=C sort -k1,1 -k2,2n track", dir.path());
+        EXPECT_EQ(sorted.out, track);
+    }
+}
+
+// Where regions overlap, a base takes the highest value of the sequences that
+// cover it; rows never overlap, and equal values join across touching
+// regions. Regions come out of order.
+TEST(StandardWriters, BedGraphTakesTheHighestValueWhereRegionsOverlap) {
+    RunSummary r;
+    r.sequences = {
+        {">c:10-20", 10}, {">c:0-12", 12}, {">c:15-25(-)", 10}, {">c:25-30", 5}, {">b:100-103", 3}};
+    r.moduleDivisor = 5;
+    r.moduleTally = {std::vector<int>(10, 4),
+                     std::vector<int>(12, 1),
+                     std::vector<int>(10, 5),
+                     std::vector<int>(5, 5),
+                     {1, 1, 0}};
+    EXPECT_EQ(Written(r, WriteModuleBedGraph),
+              "b\t100\t102\t0.200\n"
+              "c\t0\t10\t0.200\n"
+              "c\t10\t15\t0.800\n"
+              "c\t15\t30\t1.000\n");
+    // A "(-)" region is read backwards before it is compared: its last letter
+    // lies on base 15.
+    r.moduleTally[2] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 5};
+    EXPECT_EQ(Written(r, WriteModuleBedGraph),
+              "b\t100\t102\t0.200\n"
+              "c\t0\t10\t0.200\n"
+              "c\t10\t15\t0.800\n"
+              "c\t15\t16\t1.000\n"
+              "c\t16\t20\t0.800\n"
+              "c\t25\t30\t1.000\n");
+}
+
+TEST(StandardWriters, SitesTableHasAHeaderAndEmptyGenomeFieldsWhereUnknown) {
+    RunSummary r = SmallSummary();
+    r.motifs[0].sites[0].module = 0;
+    r.sequences[1].name = ">\"odd\"name";
+    EXPECT_EQ(Written(r, WriteSitesTable),
+              "motif_id\tsequence\tseq_start\tseq_end\tseq_strand\tchrom\tstart\tend\tstrand\t"
+              "frequency\tletters\tmodule_id\n"
+              "Motif_1\t\"\"\"odd\"\"name\"\t2\t5\t-\t\t\t\t\t0.500\tA;G\t\n"
+              "Motif_1\tchr2:1000-1010(-)\t1\t4\t+\tchr2\t1006\t1009\t-\t1.000\tACG\tmodule_1\n");
+}
+
+// A motif left out of motifs.meme keeps its number: the others keep theirs in
+// every file, and the summary and standard error name it.
+TEST(StandardWriters, MotifIdsStayWhenAMotifIsLeftOut) {
+    RunSummary r = SmallSummary();
+    SummaryMotif three = r.motifs[0];
+    three.id = 3;
+    r.motifs[1].siteCount = 2;  // two final sites: "No sites found!"
+    r.motifs.push_back(three);
+    const std::string meme = Written(r, WriteMemeFile);
+    EXPECT_NE(meme.find("MOTIF Motif_1 ACG\n"), std::string::npos);
+    EXPECT_NE(meme.find("MOTIF Motif_3 ACG\n"), std::string::npos);
+    EXPECT_EQ(meme.find("Motif_2"), std::string::npos);
+    const std::string bed = Written(r, WriteSitesBed);
+    EXPECT_NE(bed.find("\tMotif_3\t"), std::string::npos);
+    EXPECT_EQ(bed.find("\tMotif_2\t"), std::string::npos);
+    const std::string json = Written(r, WriteJsonSummary);
+    EXPECT_NE(json.find("\"id\": \"Motif_2\",\n      \"width\": 4,\n      \"consensus\": \"\",\n"
+                        "      \"sites\": 2,\n      \"inMotifsMeme\": false"),
+              std::string::npos)
+        << json;
+    EXPECT_EQ(StandardFileWarnings(r),
+              std::vector<std::string>{"left out of motifs.meme and the site files (a "
+                                       "motif needs 3 final sites): Motif_2 (2 final sites)"});
+}
+
+TEST(StandardWriters, WarningForHeadersThatDoNotFit) {
+    RunSummary r;
+    r.sequences = {{">plain", 8}, {">chr1:100-600 peak", 100}, {">chr1:5-10", 5}, {">chr3:9-2", 4}};
+    EXPECT_EQ(StandardFileWarnings(r),
+              std::vector<std::string>{
+                  "2 of 4 headers look like genome coordinates but do not fit their "
+                  "sequence (first: chr1:100-600 spans 500 bp, its sequence 100); their tracks use "
+                  "positions in the sequence"});
+    r.sequences.erase(r.sequences.begin() + 1);
+    EXPECT_NE(StandardFileWarnings(r)[0].find("(first: chr3:9-2 is no range)"), std::string::npos);
+    r.localCoordinates = true;
+    EXPECT_TRUE(StandardFileWarnings(r).empty());
 }

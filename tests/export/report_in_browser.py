@@ -221,7 +221,11 @@ def check_demo(browser, binary, examples, work, screenshot):
                     ("#109648", "#255c99", "#f39c12", "#d62839"))
     for panel in ("run", "motifs", "map", "trace"):
         check(any(root.all("section", id=panel)), "demo: no %s panel" % panel)
-    modules, sites, widths = results_file(os.path.join(folder, "out", "Output.txt"))
+    _, sites, widths = results_file(os.path.join(folder, "out", "Output.txt"))
+    # The map draws the modules of modules.bed (local coordinates: the name's first word).
+    modules = {}
+    for line in open(os.path.join(folder, "out", "modules.bed"), encoding="utf-8"):
+        modules[line.split("\t")[0]] = modules.get(line.split("\t")[0], 0) + 1
     # One logo (and one reverse-complement logo) per motif with sites, one column per position.
     for strand in ("forward", "reverse"):
         logos = list(root.all("svg", cls="logo", data_strand=strand))
@@ -241,8 +245,9 @@ def check_demo(browser, binary, examples, work, screenshot):
         check(shown == name, "demo: map line %r where %r was expected" % (shown, name))
         got_modules = len(list(row.all("rect", cls="module")))
         got_sites = len(list(row.all("rect", cls="site")))
-        check(got_modules == modules.get(name, 0), "demo: %s has %d modules drawn, %d in the "
-              "results file" % (name, got_modules, modules.get(name, 0)))
+        in_bed = modules.get(name.split()[0], 0)
+        check(got_modules == in_bed, "demo: %s has %d modules drawn, %d in modules.bed"
+              % (name, got_modules, in_bed))
         check(got_sites == sites.get(name, 0), "demo: %s has %d sites drawn, %d in the results "
               "file" % (name, got_sites, sites.get(name, 0)))
     # The trace: one point per iteration, the burn-in boundary, the width moves.
