@@ -10,7 +10,8 @@
 
 #include "core/Helpers.h"
 #include "core/StochasticDistribution.h"
-#include "io/MatrixFile.h"
+#include "io/ByteSource.h"
+#include "io/KeptInputs.h"
 #include "model/GibbsDP.h"
 
 namespace {
@@ -100,11 +101,12 @@ namespace {
 
 [[noreturn]] void MatrixFileError(const CString& name, long lineNo, const std::string& what) {
     std::fflush(stdout);
+    const std::string shown = io::InputName(name.CStr());
     if (lineNo > 0) {
-        std::printf("Motif matrix file error: %s, line %ld: %s\n", name.CStr(), lineNo,
+        std::printf("Motif matrix file error: %s, line %ld: %s\n", shown.c_str(), lineNo,
                     what.c_str());
     } else {
-        std::printf("Motif matrix file error: %s: %s\n", name.CStr(), what.c_str());
+        std::printf("Motif matrix file error: %s: %s\n", shown.c_str(), what.c_str());
     }
     std::fflush(stdout);
     std::exit(1);
@@ -112,21 +114,21 @@ namespace {
 
 }  // namespace
 
-// LoadInputPWM: reads and checks the motif matrix file (-M, plain or
-// gzip-compressed; see io::ReadMatrixFile) before the run writes anything and
-// keeps its smoothed matrices. Blocks beyond the K-th are ignored with a
-// warning; a file that cannot be used ends the process with a line naming it.
+// LoadInputPWM: reads and checks the motif matrix file (-M, any input, plain
+// or gzip-compressed; see io::ReadMatrixFile), read once per process, before
+// the run writes anything and takes its smoothed matrices. Blocks beyond the K-th are ignored with
+// a warning; a file that cannot be used ends the process with a line naming it.
 void CGibbsDP::LoadInputPWM() {
-    io::MatrixFileContent content;
     io::ReadFault fault;
-    if (!io::ReadMatrixFile(pwmFile.CStr(), motifCount, &content, &fault)) {
-        MatrixFileError(pwmFile, fault.line, fault.what);
-    }
-    inputPWM = std::move(content.matrices);
-    if (content.ignored > 0) {
+    bool fresh = false;
+    const io::MatrixFileContent* content =
+        io::KeptMatrices(pwmFile.CStr(), motifCount, &fault, &fresh);
+    if (!content) MatrixFileError(pwmFile, fault.line, fault.what);
+    inputPWM = content->matrices;
+    if (fresh && content->ignored > 0) {
         std::fprintf(stderr,
                      "Tessalune: warning: %s: %d matrix block(s) beyond the first %d ignored\n",
-                     pwmFile.CStr(), content.ignored, motifCount);
+                     io::InputName(pwmFile.CStr()).c_str(), content->ignored, motifCount);
     }
 }
 
