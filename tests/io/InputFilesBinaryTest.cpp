@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,42 @@ TEST(InputFilesBinary, EverySourceGivesTheSameResults) {
                       expected[files.size() + i])
                 << source.what << ": " << namingFiles[i];
         }
+    }
+}
+
+TEST(InputFilesBinary, MatrixBackgroundAndChainsFromPipes) {
+    ScratchDir dir;
+    dir.Write("src", ReadFile(DataPath("crp0.fa")));
+    dir.Write("pwm", ReadFile(DataPath("moves_pwm8.txt")));
+    dir.Write("bg", "1\t0\t0.3\t0.2\t0.25\t0.25\t1\n2\t0\t0.1\t0.2\t0.3\t0.4\t50\n");
+    const std::string tool = ShellQuote(TESSALUNE_BINARY);
+    const std::string model = " -K 2 -N 2 -S 4 -n 60";
+    const std::string chains = " -S 4 -n 60 --chains 2 --threads 2";
+    struct Pair {
+        const char* what;
+        std::string files, pipes;  // the same run from files and from pipes
+    };
+    const std::vector<Pair> pairs = {
+        {"-M and -b, each read once for two runs",
+         tool + " -i src -M pwm -b bg" + model + " -o F.txt",
+         "bash -c " + ShellQuote("exec " + tool + " -i <(cat src) -M <(cat pwm) -b <(cat bg)" +
+                                 model + " -o P.txt")},
+        {"chains side by side in child processes", tool + " -i src" + chains + " -o F.txt",
+         "cat src | " + tool + " -i -" + chains + " -o P.txt"},
+    };
+    for (const Pair& pair : pairs) {
+        const auto files = RunShell(pair.files, dir.path());
+        const auto pipes = RunShell(pair.pipes, dir.path());
+        ASSERT_EQ(files.status, 0) << pair.what << ": " << files.err;
+        ASSERT_EQ(pipes.status, 0) << pair.what << ": " << pipes.err;
+        EXPECT_EQ(pipes.err, files.err) << pair.what;
+        const std::string results = WithoutCommandLines(ReadFile(dir.File("F.txt")));
+        EXPECT_NE(results.find("Motif"), std::string::npos) << pair.what;
+        EXPECT_EQ(WithoutCommandLines(ReadFile(dir.File("P.txt"))), results) << pair.what;
+        EXPECT_EQ(ReadFile(dir.File("P.txt_modpr.txt")), ReadFile(dir.File("F.txt_modpr.txt")))
+            << pair.what;
+        for (const char* f : {"F.txt", "F.txt_modpr.txt", "P.txt", "P.txt_modpr.txt"})
+            std::remove(dir.File(f).c_str());
     }
 }
 
