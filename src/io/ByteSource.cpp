@@ -61,7 +61,7 @@ bool ByteSource::Fail(std::string why) {
 
 bool ByteSource::Open(const std::string& path, std::string* error) {
     Close();
-    raw_.assign(kChunkBytes, 0);
+    if (!raw_) raw_.reset(new unsigned char[kChunkBytes]);
     rawPos_ = rawEnd_ = 0;
     rawDone_ = done_ = false;
     checksum_ = kChecksumStart;
@@ -92,7 +92,7 @@ bool ByteSource::Open(const std::string& path, std::string* error) {
             *error = "cannot start decompression (out of memory)";
             return false;
         }
-        text_.resize(kChunkBytes);
+        if (!text_) text_.reset(new char[kChunkBytes]);
     }
     return true;
 }
@@ -100,13 +100,13 @@ bool ByteSource::Open(const std::string& path, std::string* error) {
 bool ByteSource::Buffer(std::size_t want) {
     if (rawEnd_ - rawPos_ >= want || rawDone_) return true;
     if (rawPos_ > 0) {
-        std::memmove(raw_.data(), raw_.data() + rawPos_, rawEnd_ - rawPos_);
+        std::memmove(raw_.get(), raw_.get() + rawPos_, rawEnd_ - rawPos_);
         rawEnd_ -= rawPos_;
         rawPos_ = 0;
     }
     // Fill the whole buffer, so chunks do not depend on the sizes of reads.
-    while (rawEnd_ < raw_.size()) {
-        const ssize_t got = ::read(fd_, raw_.data() + rawEnd_, raw_.size() - rawEnd_);
+    while (rawEnd_ < kChunkBytes) {
+        const ssize_t got = ::read(fd_, raw_.get() + rawEnd_, kChunkBytes - rawEnd_);
         if (got < 0) {
             if (errno == EINTR) continue;
             return Fail(std::strerror(errno));
@@ -115,7 +115,7 @@ bool ByteSource::Buffer(std::size_t want) {
             rawDone_ = true;
             break;
         }
-        checksum_ = ChecksumBytes(checksum_, raw_.data() + rawEnd_, static_cast<std::size_t>(got));
+        checksum_ = ChecksumBytes(checksum_, raw_.get() + rawEnd_, static_cast<std::size_t>(got));
         rawEnd_ += static_cast<std::size_t>(got);
     }
     return true;
@@ -131,7 +131,7 @@ bool ByteSource::Next(const char** data, std::size_t* size) {
             return false;
         }
     }
-    *data = reinterpret_cast<const char*>(raw_.data() + rawPos_);
+    *data = reinterpret_cast<const char*>(raw_.get() + rawPos_);
     *size = rawEnd_ - rawPos_;
     rawPos_ = rawEnd_;
     return true;
@@ -140,8 +140,8 @@ bool ByteSource::Next(const char** data, std::size_t* size) {
 // NextInflated: fills the text buffer from as many members as it takes.
 bool ByteSource::NextInflated(const char** data, std::size_t* size) {
     z_stream& z = inflater_->stream;
-    z.next_out = reinterpret_cast<Bytef*>(text_.data());
-    z.avail_out = static_cast<uInt>(text_.size());
+    z.next_out = reinterpret_cast<Bytef*>(text_.get());
+    z.avail_out = static_cast<uInt>(kChunkBytes);
     while (z.avail_out > 0) {
         if (inflater_->memberEnded) {
             // After a member: the end of the file, or the next member.
@@ -164,7 +164,7 @@ bool ByteSource::NextInflated(const char** data, std::size_t* size) {
                 return Fail("corrupt or truncated compressed data (unexpected end of file)");
             }
         }
-        z.next_in = raw_.data() + rawPos_;
+        z.next_in = raw_.get() + rawPos_;
         z.avail_in = static_cast<uInt>(rawEnd_ - rawPos_);
         const int code = inflate(&z, Z_NO_FLUSH);
         rawPos_ = rawEnd_ - z.avail_in;
@@ -180,12 +180,12 @@ bool ByteSource::NextInflated(const char** data, std::size_t* size) {
                         (z.msg ? z.msg : zError(code)) + ")");
         }
     }
-    const std::size_t produced = text_.size() - z.avail_out;
+    const std::size_t produced = kChunkBytes - z.avail_out;
     if (produced == 0) {
         done_ = true;
         return false;
     }
-    *data = text_.data();
+    *data = text_.get();
     *size = produced;
     return true;
 }

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace io {
 
@@ -66,12 +65,12 @@ class ByteSource {
 
     int fd_ = -1;
     bool ownFd_ = false;
-    std::vector<unsigned char> raw_;
+    std::unique_ptr<unsigned char[]> raw_;  // kChunkBytes, not cleared: only read bytes are used
     std::size_t rawPos_ = 0;
     std::size_t rawEnd_ = 0;
     bool rawDone_ = false;  // the file has no more bytes
     std::unique_ptr<Inflater> inflater_;
-    std::vector<char> text_;  // inflated text
+    std::unique_ptr<char[]> text_;  // kChunkBytes of inflated text
     bool done_ = false;
     std::uint64_t checksum_ = kChecksumStart;
     std::string error_;

@@ -80,9 +80,8 @@ bool ReadFastaFile(const std::string& path, FastaRecords* out, std::string* erro
                 const std::size_t from = seq.size();
                 seq.append(text, kept);
                 if (!settings.keepCase) {
-                    for (std::size_t i = from; i < seq.size(); ++i) {
-                        if (seq[i] >= 'a') seq[i] = static_cast<char>(seq[i] - 'a' + 'A');
-                    }
+                    // an ASCII letter's case is its bit 0x20: clear it, no branch per letter
+                    for (std::size_t i = from; i < seq.size(); ++i) seq[i] &= ~0x20;
                 }
                 out->totalLength += static_cast<long long>(kept);
                 if (static_cast<long long>(seq.size()) > progress.longest)

@@ -100,9 +100,7 @@ void CGibbsDP::ReadInputSeq() {
             continue;
         }
         upper.assign(letters);
-        for (char& c : upper) {
-            if (c >= 'a') c = static_cast<char>(c - 'a' + 'A');
-        }
+        for (char& c : upper) c &= ~0x20;  // letters only: clearing bit 0x20 upper-cases
         seqs[k] = CString(upper.data(), static_cast<int>(upper.size()));
     }
     totalLength = static_cast<int>(read->totalLength);
