@@ -4,22 +4,24 @@
 // at once with one line naming the file, the line and the limit, exit 1, no
 // results file, and the process's peak memory stays far below the input.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "support/Shell.h"
 #include "support/TestSupport.h"
 
 using testsupport::DataPath;
 using testsupport::FileExists;
+using testsupport::HaveProgram;
 using testsupport::ReadFile;
+using testsupport::RunShell;
 using testsupport::ScratchDir;
+using testsupport::ShellQuote;
 
 namespace {
 
@@ -27,37 +29,34 @@ struct Measured {
     int status = -1;
     std::string out;
     std::string err;
-    long peakKb = 0;  // the child's peak resident memory (ru_maxrss)
+    long peakKb = 0;  // the tool's peak resident memory (ru_maxrss)
 };
 
-// Runs the binary with args in cwd; the child's own resource use comes from
-// wait4, so earlier children of this process do not count.
+// Starts the tool from a small python3 process that reports the tool's
+// ru_maxrss from wait4. A child forked from this test process would carry
+// this process's own resident memory into its figure (Linux keeps the
+// high-water mark across fork and exec), so it is forked from a small one.
+const char* const kLauncher = R"(import os, sys
+pid = os.fork()
+if pid == 0:
+    os.execv(sys.argv[2], sys.argv[2:])
+_, status, usage = os.wait4(pid, 0)
+with open(sys.argv[1], "w") as f:
+    f.write(str(usage.ru_maxrss))
+sys.exit(os.waitstatus_to_exitcode(status))
+)";
+
 Measured RunMeasured(const std::vector<std::string>& args, const ScratchDir& cwd) {
-    const std::string out = cwd.File("run.out");
-    const std::string err = cwd.File("run.err");
-    std::vector<std::string> words = {TESSALUNE_BINARY};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (o < 0 || e < 0 || chdir(cwd.path().c_str()) != 0) _exit(127);
-        dup2(o, 1);
-        dup2(e, 2);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    const std::string launcher = cwd.Write("launch.py", kLauncher);
+    std::string command = "python3 " + ShellQuote(launcher) + " " + ShellQuote(cwd.File("peak")) +
+                          " " + ShellQuote(TESSALUNE_BINARY);
+    for (const std::string& a : args) command += " " + ShellQuote(a);
+    const auto run = RunShell(command, cwd.path());
     Measured m;
-    int raw = 0;
-    struct rusage usage {};
-    if (pid < 0 || wait4(pid, &raw, 0, &usage) != pid) return m;
-    m.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    m.peakKb = usage.ru_maxrss;
-    m.out = ReadFile(out);
-    m.err = ReadFile(err);
+    m.status = run.status;
+    m.out = run.out;
+    m.err = run.err;
+    m.peakKb = std::atol(ReadFile(cwd.File("peak")).c_str());
     return m;
 }
 
@@ -70,9 +69,9 @@ std::string GzipOfLongLine(const std::string& head, char letter, long long count
     std::string packed;
     std::vector<unsigned char> out(1 << 16);
     const std::string block(1 << 20, letter);
-    auto feed = [&](const std::string& text, int flush) {
-        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-        z.avail_in = static_cast<uInt>(text.size());
+    auto feed = [&](const char* text, std::size_t size, int flush) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text));
+        z.avail_in = static_cast<uInt>(size);
         do {
             z.next_out = out.data();
             z.avail_out = static_cast<uInt>(out.size());
@@ -80,12 +79,11 @@ std::string GzipOfLongLine(const std::string& head, char letter, long long count
             packed.append(reinterpret_cast<char*>(out.data()), out.size() - z.avail_out);
         } while (z.avail_out == 0);
     };
-    feed(head, Z_NO_FLUSH);
+    feed(head.data(), head.size(), Z_NO_FLUSH);
     for (long long left = count; left > 0; left -= static_cast<long long>(block.size())) {
-        feed(left >= static_cast<long long>(block.size()) ? block : block.substr(0, left),
-             Z_NO_FLUSH);
+        feed(block.data(), std::min<std::size_t>(block.size(), left), Z_NO_FLUSH);
     }
-    feed(tail, Z_FINISH);
+    feed(tail.data(), tail.size(), Z_FINISH);
     deflateEnd(&z);
     return packed;
 }
@@ -93,6 +91,7 @@ std::string GzipOfLongLine(const std::string& head, char letter, long long count
 }  // namespace
 
 TEST(InputLimitsBinary, EndlessOrOverLongInputStopsTheReadAtOnce) {
+    if (!HaveProgram("python3")) GTEST_SKIP() << "python3 starts the measured runs";
     ScratchDir cwd;
     const std::string fasta = DataPath("crp0.fa");
     const std::string longLine =
