@@ -23,11 +23,12 @@ struct MatrixFileContent {
 };
 
 // Reads a matrix file from any input (see ByteSource), plain or
-// gzip-compressed, with lines of at most kMaxColumnLine characters. A ">" line opens a block
-// whose width (1..49) follows the ">"; the next `width` lines are its rows of
-// four non-negative numbers separated by tabs or blanks. Other lines outside
-// blocks are ignored; blocks beyond the first maxBlocks are counted, not
-// read. False with *fault when the file cannot be used.
+// gzip-compressed, with lines of at most kMaxColumnLine characters. A ">"
+// line opens a block whose width (1..49) follows the ">"; the next `width`
+// lines are its rows of four non-negative numbers separated by tabs or
+// blanks. Other lines outside blocks are ignored; blocks beyond the first
+// maxBlocks are counted, not read. False with *fault when the file cannot be
+// used.
 bool ReadMatrixFile(const std::string& path, int maxBlocks, MatrixFileContent* out,
                     ReadFault* fault);
 
