@@ -326,6 +326,7 @@ int RunChains(INPUTPARAMETER* param, int runIndex, const std::string& outFile,
         param->options.threads > 0 ? param->options.threads : ThreadPool::AvailableCores();
     const int parallel = std::min(chains, threads);
     if (parallel <= 1) return RunInTurn(*param, first, outFile, summary);
+    ReadInputsOnce(*param);  // the chains' processes take the inputs read here
     return RunSideBySide(*param, first, outFile, summary, parallel,
                          std::max(1, threads / parallel));
 }

@@ -3,10 +3,14 @@
 const std::vector<ClassicOption>& ClassicOptionTable() {
     static const std::vector<ClassicOption> table = {
         {'i', "seqfile", nullptr, nullptr,
-         "The sequences, in FASTA format, plain or gzip\\-compressed (required); \\fB\\-\\fR\n"
-         "reads standard input, and a named pipe or process substitution works too.\n"
+         "The sequences, in FASTA format (required).\n"
          "Every letter of a sequence line up to the first character that is not a\n"
-         "letter is kept, upper\\-cased; N marks an unknown letter.\n"},
+         "letter is kept, upper\\-cased; N marks an unknown letter.\n"
+         "The file may be gzip\\-compressed, and may be a FIFO or a pipe\n"
+         ".RB ( \"\\-i <(zcat a.fa.gz)\" );\n"
+         ".B \\-\n"
+         "reads standard input.\n"
+         "Every input file is read once and serves every run.\n"},
         {'o', "file", "\t-o\tOutput file (default output.txt)\n", nullptr,
          "The results file (default\n"
          ".IR Output.txt );\n"

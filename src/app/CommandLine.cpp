@@ -20,7 +20,9 @@
 #include "export/RunSummary.h"
 #include "export/StandardFiles.h"
 #include "export/SummaryWarnings.h"
+#include "io/KeptInputs.h"
 #include "model/GibbsDP.h"
+#include "model/InputFiles.h"
 
 namespace {
 
@@ -78,16 +80,18 @@ std::string Joined(const std::vector<std::string>& words) {
     return text;
 }
 
-// The input files of a run, each with its checksum; false with a message
-// naming the file that cannot be read.
+// The input files of a run, each with the checksum of its bytes as read
+// (once, kept for the runs); false with a message naming the file that
+// cannot be read.
 bool InputChecksums(const INPUTPARAMETER& param, std::vector<CheckpointInput>* inputs) {
+    ReadInputsOnce(param);
     std::vector<std::string> paths = {param.seqFile.CStr()};
     if (param.useBgFile) paths.push_back(param.bgFile.CStr());
     if (param.readPWM) paths.push_back(param.pwmFile.CStr());
     for (const std::string& path : paths) {
         CheckpointInput input;
         input.path = path;
-        if (!FileChecksum(path, &input.checksum)) {
+        if (!io::KeptChecksum(path, &input.checksum)) {
             std::fprintf(stderr, "Cannot read input file %s for its checksum\n", path.c_str());
             return false;
         }
@@ -328,6 +332,12 @@ void ConfigureSampler(CGibbsDP& sampler, const INPUTPARAMETER* param) {
     sampler.burnIn = static_cast<int>(sampler.maxIter * 0.7);
 }
 
+void ReadInputsOnce(const INPUTPARAMETER& param) {
+    CGibbsDP reader;
+    ConfigureSampler(reader, &param);
+    ReadInputFiles(reader);
+}
+
 unsigned int BaseSeed(const INPUTPARAMETER* param) {
     return param->useSeed ? param->seed : static_cast<unsigned int>(std::time(nullptr));
 }
@@ -409,6 +419,7 @@ int RunTessalune(int argc, char** argv) {
         PrintReadme();
         return 0;
     }
+    io::KeepInputs(true);  // every input is read once and serves every run
     INPUTPARAMETER param;
     SetDefaultParam(&param);
     CString error;

@@ -59,6 +59,11 @@ bool ParseInputParam(INPUTPARAMETER* param, int argc, char** argv, CString* erro
 const char* CheckInputParam(const INPUTPARAMETER& param);
 // Copies the run parameters into a fresh sampler (all but the seed).
 void ConfigureSampler(CGibbsDP& sampler, const INPUTPARAMETER* param);
+// Reads the run's input files into the kept inputs (io/KeptInputs.h), as the
+// first run would, before anything needs them without a run of its own (the
+// checksums of a checkpoint, chains in child processes); a file that cannot
+// be used ends the process with the run's message.
+void ReadInputsOnce(const INPUTPARAMETER& param);
 // The seed of run 0: -S, or the current time.
 unsigned int BaseSeed(const INPUTPARAMETER* param);
 // --accurate: with modules the enriched-word start (unless -M gives the

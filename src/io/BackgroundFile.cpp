@@ -10,10 +10,6 @@ namespace io {
 
 namespace {
 
-// Longest background line handled: far beyond seven numbers, and well inside
-// the int length of the string class that parses it.
-constexpr std::size_t kMaxLine = 1 << 20;
-
 bool Fail(ReadFault* fault, long line, std::string what) {
     fault->line = line;
     fault->what = std::move(what);
@@ -23,7 +19,8 @@ bool Fail(ReadFault* fault, long line, std::string what) {
 }  // namespace
 
 bool ReadBackgroundFile(const std::string& path, int seqCount, const int* seqLengths,
-                        const std::function<void(const BackgroundRow&)>& take, ReadFault* fault) {
+                        const std::function<void(const BackgroundRow&)>& take, ReadFault* fault,
+                        std::uint64_t* checksum) {
     *fault = ReadFault();
     LineReader reader;
     std::string why;
@@ -31,12 +28,9 @@ bool ReadBackgroundFile(const std::string& path, int seqCount, const int* seqLen
     std::string text;
     while (reader.Next(text)) {
         const long lineNo = reader.LineNumber();
-        const std::size_t bad = FindControlByte(text);
-        if (bad != std::string::npos) return Fail(fault, lineNo, ControlByteMessage(text, bad));
         // blank and short lines carry no position: 10 characters or fewer, a
         // line ending counted as one
         if (text.size() + (reader.HadLineBreak() ? 1 : 0) <= 10) continue;
-        if (text.size() > kMaxLine) return Fail(fault, lineNo, "the line is too long");
         const CString line(text.c_str(), static_cast<int>(text.size()));
         if (CountFields(line) < 7) return Fail(fault, lineNo, "fewer than 7 tab-separated fields");
         double col[7];
@@ -62,7 +56,8 @@ bool ReadBackgroundFile(const std::string& path, int seqCount, const int* seqLen
         }
         take(row);
     }
-    if (reader.Failed()) return Fail(fault, 0, reader.Error());
+    if (reader.Failed()) return Fail(fault, reader.FaultLine(), reader.FaultText());
+    if (checksum) *checksum = reader.Checksum();
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The per-position background file (-b), read line by line.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -17,14 +18,18 @@ struct BackgroundRow {
     double probATCG[4] = {0.0, 0.0, 0.0, 0.0};
 };
 
-// Reads a background file, plain or gzip-compressed: tab-separated lines of
-// at least seven fields (sequence number from 1, unused, the four
-// probabilities, position from 1). Lines of 10 characters or fewer, a line
-// ending counted as one, are skipped. Every other line must name a sequence
-// below seqCount and a position inside it (seqLengths), with four positive
-// finite probabilities; each good row is handed to `take` in file order.
-// False with *fault at the first line that is not good.
+// Reads a background file from any input (see ByteSource), plain or
+// gzip-compressed, with lines of at most kMaxColumnLine characters:
+// tab-separated lines of at least seven fields (sequence number from 1,
+// unused, the four probabilities, position from 1). Lines of 10 characters
+// or fewer, a line ending counted as one, are skipped. Every other line must
+// name a sequence below seqCount and a position inside it (seqLengths), with
+// four positive finite probabilities; each good row is handed to `take` in
+// file order. False with *fault at the first line that is not good; with
+// checksum given, it receives that of the file's bytes (see
+// ByteSource::Checksum).
 bool ReadBackgroundFile(const std::string& path, int seqCount, const int* seqLengths,
-                        const std::function<void(const BackgroundRow&)>& take, ReadFault* fault);
+                        const std::function<void(const BackgroundRow&)>& take, ReadFault* fault,
+                        std::uint64_t* checksum = nullptr);
 
 }  // namespace io

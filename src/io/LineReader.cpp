@@ -1,153 +1,144 @@
 #include "io/LineReader.h"
 
-#include <zlib.h>
-
-#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace io {
 
 namespace {
 
-constexpr std::size_t kChunk = 1 << 16;
-
-gzFile AsGz(void* handle) {
-    return static_cast<gzFile>(handle);
-}
+// 1 for the bytes FindControlByte rejects.
+struct ControlTable {
+    unsigned char bad[256] = {};
+    constexpr ControlTable() {
+        for (int c = 0; c < 0x20; ++c) bad[c] = c != '\t';
+        bad[0x7f] = 1;
+    }
+};
+constexpr ControlTable kControl;
 
 }  // namespace
 
-LineReader::LineReader() : buffer(kChunk) {}
-
-LineReader::~LineReader() {
-    Close();
+bool LineReader::Open(const std::string& path, std::string* error) {
+    chunk_ = nullptr;
+    pos_ = end_ = 0;
+    inLine_ = skipLineFeed_ = hadBreak_ = false;
+    atStart_ = true;
+    lineNo_ = 0;
+    column_ = 0;
+    faultLine_ = 0;
+    faultText_.clear();
+    error_.clear();
+    return source_.Open(path, error);
 }
 
-void LineReader::Close() {
-    if (plain) std::fclose(plain);
-    if (gz) gzclose(AsGz(gz));
-    plain = nullptr;
-    gz = nullptr;
+bool LineReader::Fail(long line, const std::string& what) {
+    faultLine_ = line;
+    faultText_ = what;
+    error_ = line > 0 ? "line " + std::to_string(line) + ": " + what : what;
+    return false;
 }
 
-bool LineReader::Open(const std::string& path, std::string* why) {
-    Close();
-    pos = end = 0;
-    atEnd = skipLineFeed = hadBreak = false;
-    atStart = true;
-    lineNo = 0;
-    error.clear();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        *why = std::strerror(errno);
-        return false;
-    }
-    unsigned char magic[2] = {0, 0};
-    const std::size_t got = std::fread(magic, 1, 2, file);
-    if (got == 2 && magic[0] == 0x1f && magic[1] == 0x8b) {
-        std::fclose(file);
-        errno = 0;
-        gzFile handle = gzopen(path.c_str(), "rb");
-        if (!handle) {
-            *why = errno ? std::strerror(errno) : "cannot open the compressed file";
-            return false;
-        }
-        gzbuffer(handle, 1 << 17);
-        gz = handle;
-        return true;
-    }
-    if (std::ferror(file)) {
-        *why = std::strerror(errno);
-        std::fclose(file);
-        return false;
-    }
-    std::rewind(file);
-    plain = file;
-    return true;
+bool LineReader::FailLine(const std::string& what) {
+    return Fail(lineNo_, what);
 }
 
-// Fill: refills the buffer; false when nothing more can be read (end of
-// input or an error, which sets `error`).
+// Fill: the next chunk of the input; false at its end or on a fault.
 bool LineReader::Fill() {
-    if (atEnd) return false;
-    pos = 0;
-    end = 0;
-    if (gz) {
-        const int n = gzread(AsGz(gz), buffer.data(), static_cast<unsigned>(buffer.size()));
-        int code = Z_OK;
-        const char* message = gzerror(AsGz(gz), &code);
-        if (n < 0 || (code != Z_OK && code != Z_STREAM_END)) {
-            error = std::string("corrupt or truncated compressed data (") +
-                    (code == Z_ERRNO ? std::strerror(errno) : message) + ")";
-            atEnd = true;
-            return false;
-        }
-        end = static_cast<std::size_t>(n);
-    } else if (plain) {
-        end = std::fread(buffer.data(), 1, buffer.size(), plain);
-        if (end == 0 && std::ferror(plain)) {
-            error = std::strerror(errno);
-            atEnd = true;
-            return false;
-        }
-    }
-    if (end == 0) {
-        atEnd = true;
+    std::size_t size = 0;
+    if (!source_.Next(&chunk_, &size)) {
+        if (source_.Failed()) Fail(0, source_.Error());
+        pos_ = end_ = 0;
         return false;
+    }
+    pos_ = 0;
+    end_ = size;
+    if (atStart_) {
+        atStart_ = false;
+        // Every chunk but the last is full, so a mark is whole in the first.
+        if (end_ >= 3 && std::memcmp(chunk_, "\xEF\xBB\xBF", 3) == 0) pos_ = 3;
     }
     return true;
 }
 
-bool LineReader::Next(std::string& line) {
-    line.clear();
-    hadBreak = false;
+bool LineReader::NextPiece(LinePiece* piece) {
     if (Failed()) return false;
-    bool any = false;  // a line exists once a byte of it (or its break) is seen
     for (;;) {
-        if (pos == end && !Fill()) break;
-        if (skipLineFeed) {
-            skipLineFeed = false;
-            if (buffer[pos] == '\n') {
-                ++pos;
+        if (pos_ == end_ && !Fill()) {
+            if (Failed() || !inLine_) return false;
+            // The input ends inside a line that has no line ending.
+            inLine_ = false;
+            *piece = LinePiece{chunk_ + pos_, 0, false, true, false};
+            return true;
+        }
+        if (skipLineFeed_) {
+            skipLineFeed_ = false;
+            if (chunk_[pos_] == '\n') {
+                ++pos_;
                 continue;
             }
         }
-        const char* data = buffer.data();
-        std::size_t i = pos;
-        while (i < end && data[i] != '\n' && data[i] != '\r') ++i;
-        line.append(data + pos, i - pos);
-        if (i - pos > 0) any = true;
-        if (i < end) {
-            skipLineFeed = data[i] == '\r';
-            pos = i + 1;
-            hadBreak = true;
-            any = true;
-            break;
+        const bool first = !inLine_;
+        if (first) {
+            ++lineNo_;
+            column_ = 0;
         }
-        pos = end;
+        const unsigned char* text = reinterpret_cast<const unsigned char*>(chunk_);
+        std::size_t i = pos_;
+        while (i < end_ && text[i] != '\n' && text[i] != '\r') {
+            if (kControl.bad[text[i]]) {
+                inLine_ = true;
+                return Fail(lineNo_, ControlByteMessage(text[i], column_ + (i - pos_)));
+            }
+            ++i;
+        }
+        *piece = LinePiece{chunk_ + pos_, i - pos_, first, i < end_, i < end_};
+        column_ += i - pos_;
+        if (i < end_) {
+            skipLineFeed_ = text[i] == '\r';
+            inLine_ = false;
+            pos_ = i + 1;
+        } else {
+            inLine_ = true;
+            pos_ = end_;
+        }
+        return true;
     }
-    if (Failed() || !any) return false;
-    if (atStart) {
-        atStart = false;
-        if (line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+}
+
+bool LineReader::Next(std::string& line, std::size_t maxLength) {
+    line.clear();
+    hadBreak_ = false;
+    LinePiece piece;
+    while (NextPiece(&piece)) {
+        if (piece.size > maxLength - line.size()) {
+            return FailLine("the line is longer than " + std::to_string(maxLength) + " characters");
+        }
+        line.append(piece.data, piece.size);
+        if (piece.last) {
+            hadBreak_ = piece.lineBreak;
+            return true;
+        }
     }
-    ++lineNo;
-    return true;
+    return false;
 }
 
 std::size_t FindControlByte(const std::string& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if ((c < 0x20 && c != '\t') || c == 0x7f) return i;
+        if (kControl.bad[static_cast<unsigned char>(text[i])]) return i;
     }
     return std::string::npos;
 }
 
-std::string ControlByteMessage(const std::string& text, std::size_t at) {
+std::string ControlByteMessage(unsigned char byte, std::size_t at) {
     char message[80];
     std::snprintf(message, sizeof message, "a control byte (0x%02X) at column %zu is not text",
-                  static_cast<unsigned>(static_cast<unsigned char>(text[at])), at + 1);
+                  static_cast<unsigned>(byte), at + 1);
     return message;
+}
+
+std::string ControlByteMessage(const std::string& text, std::size_t at) {
+    return ControlByteMessage(static_cast<unsigned char>(text[at]), at);
 }
 
 }  // namespace io

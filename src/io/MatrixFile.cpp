@@ -51,16 +51,7 @@ bool ReadMatrixFile(const std::string& path, int maxBlocks, MatrixFileContent* o
     std::string why;
     if (!reader.Open(path, &why)) return Fail(fault, 0, why);
     std::string line;
-    auto next = [&]() {
-        if (!reader.Next(line)) return false;
-        const std::size_t bad = FindControlByte(line);
-        if (bad != std::string::npos) {
-            fault->line = reader.LineNumber();
-            fault->what = ControlByteMessage(line, bad);
-            return false;
-        }
-        return true;
-    };
+    auto next = [&]() { return reader.Next(line); };
     while (next()) {
         if (line.empty() || line[0] != '>') continue;
         if (static_cast<int>(out->matrices.size()) >= maxBlocks) {
@@ -73,7 +64,7 @@ bool ReadMatrixFile(const std::string& path, int maxBlocks, MatrixFileContent* o
         std::vector<double> matrix(static_cast<std::size_t>(w) * 4);
         for (long j = 0; j < w; ++j) {
             if (!next()) {
-                if (!fault->what.empty() || reader.Failed()) break;
+                if (reader.Failed()) break;
                 return Fail(fault, reader.LineNumber(),
                             "the block ends after " + std::to_string(j) + " of " +
                                 std::to_string(w) + " rows");
@@ -93,12 +84,12 @@ bool ReadMatrixFile(const std::string& path, int maxBlocks, MatrixFileContent* o
                 }
             }
         }
-        if (!fault->what.empty() || reader.Failed()) break;
+        if (reader.Failed()) break;
         out->matrices.push_back(std::move(matrix));
     }
-    if (!fault->what.empty()) return false;
-    if (reader.Failed()) return Fail(fault, 0, reader.Error());
+    if (reader.Failed()) return Fail(fault, reader.FaultLine(), reader.FaultText());
     if (out->matrices.empty()) return Fail(fault, 0, "no matrix block (a line beginning with '>')");
+    out->checksum = reader.Checksum();
     return true;
 }
 

@@ -20,12 +20,13 @@ namespace {
 constexpr long long kProgramBytes = 16LL << 20;  // code, libraries, buffers
 constexpr long long kHugeLimit = 1LL << 62;      // "no limit" in every interface below
 
-// Per position: the letter (1), base, complement and last-N codes (1 + 1 + 4),
+// Per position: the letter as read and as the sampler holds it (1 + 1), base,
+// complement and last-N codes (1 + 1 + 4),
 // the background row (1 double), the module tally (1 int), the site tally
 // (2K ints) and the log of its number in the posterior score's table (1
 // double), with 5 + K bytes of slack for what the allocator adds.
 long long BytesPerPosition(long long K) {
-    return 1 + 6 + 8 + 4 + 8 * K + 8 + 5 + K;
+    return 2 + 6 + 8 + 4 + 8 * K + 8 + 5 + K;
 }
 
 constexpr long long kChunkRows = sweep::kChunkRows;
@@ -65,7 +66,8 @@ long long EstimateRunBytes(const RunShape& shape) {
                         static_cast<long double>(shape.seqCount) * BytesPerSequence(K) +
                         static_cast<long double>(shape.threads) *
                             (kChunkRows * (2 * K + 1) * 8.0L + 2.0L * 8 * shape.maxLength) +
-                        2.0L * 8 * std::max(kBlockLetters, shape.maxLength) + kProgramBytes;
+                        2.0L * 8 * std::max(kBlockLetters, shape.maxLength) +
+                        2.0L * shape.nameBytes + kProgramBytes;
     const long double kept = SequenceSweep::KeptRowBytes(
         shape.totalLength, static_cast<int>(std::min(K, 1LL << 20)), shape.bothStrands);
     const long double local = shape.localBackground ? shape.totalLength * 8.0L : 0;
@@ -165,6 +167,35 @@ bool CheckRunFits(const RunShape& shape, long long userLimit, std::string* messa
         return false;
     }
     return true;
+}
+
+bool CheckInputSoFar(const RunShape& soFar, const MemoryLimit& available, std::string* message,
+                     bool* inputCause) {
+    const long long K = soFar.motifCount;
+    *inputCause = true;
+    if (K <= INT_MAX / 4 && soFar.maxLength * (2 * K + 1) > INT_MAX) {
+        *message = "a sequence of more than " + std::to_string(INT_MAX / (2 * K + 1)) +
+                   " letters: the longest sequence times 2K + 1 (K = " + std::to_string(K) +
+                   ") must stay below 2147483648";
+        return false;
+    }
+    const long long need = EstimateRunBytes(soFar);
+    if (need <= available.bytes) return true;
+    RunShape empty = soFar;
+    empty.totalLength = empty.seqCount = empty.maxLength = empty.nameBytes = 0;
+    *inputCause = EstimateRunBytes(empty) <= available.bytes;
+    if (*inputCause) {
+        *message = "more letters (" + std::to_string(soFar.totalLength) + " in " +
+                   std::to_string(soFar.seqCount) +
+                   (soFar.seqCount == 1 ? " sequence" : " sequences") +
+                   ") than a run with K = " + std::to_string(K) +
+                   " fits in the memory this process may use (" + FormatSize(available.bytes) +
+                   ", " + available.source + ")";
+    } else {
+        *message = "Not enough memory for this run: it needs more than " + FormatSize(need) + ", " +
+                   FormatSize(available.bytes) + " available (" + available.source + ")";
+    }
+    return false;
 }
 
 }  // namespace limits

@@ -11,13 +11,15 @@ struct RunShape {
     long long totalLength = 0;  // letters over all sequences
     long long seqCount = 0;
     long long maxLength = 0;  // longest sequence
+    long long nameBytes = 0;  // characters of all headers
     long long motifCount = 0;
     long long threads = 1;  // threads of the per-sequence steps
     bool bothStrands = true;
     bool localBackground = false;  // --local-bg: a background value per position
 };
 
-// Bytes a run of this shape holds at its peak: the sequences and their codes,
+// Bytes a run of this shape holds at its peak: the sequences as read (kept
+// for the whole process) and as the sampler holds them, their names, codes,
 // the background rows, the tallies, the table of logs of the posterior score,
 // the likelihood rows kept from module to site sampling (small inputs only),
 // the local background, the per-motif site-list heads, the per-thread work
@@ -50,5 +52,16 @@ std::string FormatSize(long long bytes);
 // below 2^31, and K itself must leave room for K + 1; then the estimate
 // must fit the available memory. False with a one-line message.
 bool CheckRunFits(const RunShape& shape, long long userLimit, std::string* message);
+
+// The same checks while the input is read, on the figures read so far in
+// `soFar` (which only grow): false with a one-line message when they already
+// exceed the int indexing or the memory `available`. *inputCause tells
+// whether the input is the cause (a run of these settings without input
+// would fit): the message then names the letters, "more letters (N in S
+// sequences) than a run with K = k fits in the memory this process may use
+// (Y, source)" or "a sequence of more than N letters: ..."; otherwise it is
+// the memory message of CheckRunFits, with the need given as a lower bound.
+bool CheckInputSoFar(const RunShape& soFar, const MemoryLimit& available, std::string* message,
+                     bool* inputCause);
 
 }  // namespace limits

@@ -4,11 +4,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "core/Helpers.h"
 #include "core/Messages.h"
-#include "io/BackgroundFile.h"
+#include "io/ByteSource.h"
+#include "io/KeptInputs.h"
 #include "model/GibbsDP.h"
+#include "model/InputFiles.h"
 
 namespace {
 
@@ -20,10 +24,11 @@ namespace {
 constexpr double kBgFloor = 1e-6;
 
 [[noreturn]] void BackgroundFileError(const CString& name, long lineNo, const char* what) {
+    const std::string shown = io::InputName(name.CStr());
     if (lineNo > 0) {
-        msg::ErrorLine("Background file error: %s, line %ld: %s", name.CStr(), lineNo, what);
+        msg::ErrorLine("Background file error: %s, line %ld: %s", shown.c_str(), lineNo, what);
     } else {
-        msg::ErrorLine("Background file error: %s: %s", name.CStr(), what);
+        msg::ErrorLine("Background file error: %s: %s", shown.c_str(), what);
     }
     std::exit(1);
 }
@@ -85,8 +90,9 @@ double CGibbsDP::CalLogBgPrCodes(const std::uint8_t* codes, int m) const {
 // CalLogBgPrPos: the background slot (index 2K) of every row of every
 // sequence: ln P(letter j | letter j-1), ln P(letter 0) for the first row, and
 // -1.386 where the letter or the pair holds N. With -b the file's per-position
-// values then replace the slots it names; a file that cannot be read or a
-// malformed line ends the process with a message naming the file and line.
+// values (read once per process) then replace the slots it names; a file that
+// cannot be read or a malformed line ends the process with a message naming
+// the file and line.
 void CGibbsDP::CalLogBgPrPos(double** posLogPr, int* seqLengths) {
     CalLogBgPrRows(posLogPr, seqLengths, 2 * motifCount + 1, 2 * motifCount);
 }
@@ -114,14 +120,17 @@ void CGibbsDP::CalLogBgPrRows(double** posLogPr, int* seqLengths, int stride, in
 
     // A, C, G, T codes to the file's probability order A, T, C, G
     static constexpr int kColumnOfCode[4] = {0, 2, 3, 1};
+    for (const io::BackgroundRow& row : BackgroundFileRows(*this, seqLengths)) {
+        const int code = base::Code(seqs[row.seq][row.pos]);
+        posLogPr[row.seq][static_cast<long long>(row.pos) * stride + slot] =
+            std::log(row.probATCG[kColumnOfCode[code]]);
+    }
+}
+
+const std::vector<io::BackgroundRow>& BackgroundFileRows(const CGibbsDP& g, const int* seqLengths) {
     io::ReadFault fault;
-    const bool read = io::ReadBackgroundFile(
-        bgFile.CStr(), seqCount, seqLengths,
-        [&](const io::BackgroundRow& row) {
-            const int code = base::Code(seqs[row.seq][row.pos]);
-            posLogPr[row.seq][static_cast<long long>(row.pos) * stride + slot] =
-                std::log(row.probATCG[kColumnOfCode[code]]);
-        },
-        &fault);
-    if (!read) BackgroundFileError(bgFile, fault.line, fault.what.c_str());
+    const std::vector<io::BackgroundRow>* rows =
+        io::KeptBackground(g.bgFile.CStr(), g.seqCount, seqLengths, &fault);
+    if (!rows) BackgroundFileError(g.bgFile, fault.line, fault.what.c_str());
+    return *rows;
 }

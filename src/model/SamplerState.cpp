@@ -11,7 +11,7 @@
 #include "core/Random.h"
 #include "limits/RunMemory.h"
 #include "model/GibbsDP.h"
-#include "parallel/ThreadPool.h"
+#include "model/InputFiles.h"
 
 CGibbsDP::CGibbsDP()
     : motifCount(1),
@@ -34,15 +34,12 @@ CGibbsDP::~CGibbsDP() {
 // sets the priors.
 void CGibbsDP::Initialize() {
     ReadInputSeq();
-    limits::RunShape shape;
+    limits::RunShape shape = SettingsShape(*this);
     shape.totalLength = totalLength;
     shape.seqCount = seqCount;
-    shape.motifCount = motifCount;
-    shape.threads = options.threads > 0 ? options.threads : ThreadPool::AvailableCores();
-    shape.bothStrands = bothStrands != 0;
-    shape.localBackground = options.localBgWindow > 0 || options.sequenceBackground;
     for (int s = 0; s < seqCount; ++s) {
         shape.maxLength = std::max<long long>(shape.maxLength, seqs[s].GetLength());
+        shape.nameBytes += seqNames[s].GetLength();
     }
     std::string tooLarge;
     if (!limits::CheckRunFits(shape, options.maxMemory, &tooLarge)) {

@@ -11,7 +11,8 @@
 #include "core/Helpers.h"
 #include "core/Messages.h"
 #include "core/StochasticDistribution.h"
-#include "io/MatrixFile.h"
+#include "io/ByteSource.h"
+#include "io/KeptInputs.h"
 #include "model/GibbsDP.h"
 
 namespace {
@@ -100,31 +101,32 @@ void CGibbsDP::SampleParameters(double* moduleStartProb, double* mixWeights, dou
 namespace {
 
 [[noreturn]] void MatrixFileError(const CString& name, long lineNo, const std::string& what) {
+    const std::string shown = io::InputName(name.CStr());
     if (lineNo > 0) {
-        msg::ErrorLine("Motif matrix file error: %s, line %ld: %s", name.CStr(), lineNo,
+        msg::ErrorLine("Motif matrix file error: %s, line %ld: %s", shown.c_str(), lineNo,
                        what.c_str());
     } else {
-        msg::ErrorLine("Motif matrix file error: %s: %s", name.CStr(), what.c_str());
+        msg::ErrorLine("Motif matrix file error: %s: %s", shown.c_str(), what.c_str());
     }
     std::exit(1);
 }
 
 }  // namespace
 
-// LoadInputPWM: reads and checks the motif matrix file (-M, plain or
-// gzip-compressed; see io::ReadMatrixFile) before the run writes anything and
-// keeps its smoothed matrices. Blocks beyond the K-th are ignored with a
-// warning; a file that cannot be used ends the process with a line naming it.
+// LoadInputPWM: reads and checks the motif matrix file (-M, any input, plain
+// or gzip-compressed; see io::ReadMatrixFile), read once per process, before
+// the run writes anything and takes its smoothed matrices. Blocks beyond the K-th are ignored with
+// a warning; a file that cannot be used ends the process with a line naming it.
 void CGibbsDP::LoadInputPWM() {
-    io::MatrixFileContent content;
     io::ReadFault fault;
-    if (!io::ReadMatrixFile(pwmFile.CStr(), motifCount, &content, &fault)) {
-        MatrixFileError(pwmFile, fault.line, fault.what);
-    }
-    inputPWM = std::move(content.matrices);
-    if (content.ignored > 0) {
-        msg::Warning("%s: %d matrix block(s) beyond the first %d ignored", pwmFile.CStr(),
-                     content.ignored, motifCount);
+    bool fresh = false;
+    const io::MatrixFileContent* content =
+        io::KeptMatrices(pwmFile.CStr(), motifCount, &fault, &fresh);
+    if (!content) MatrixFileError(pwmFile, fault.line, fault.what);
+    inputPWM = content->matrices;
+    if (fresh && content->ignored > 0) {
+        msg::Warning("%s: %d matrix block(s) beyond the first %d ignored",
+                     io::InputName(pwmFile.CStr()).c_str(), content->ignored, motifCount);
     }
 }
 

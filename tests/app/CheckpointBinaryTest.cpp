@@ -191,7 +191,7 @@ TEST(Checkpoint, OptionErrorsNameTheOption) {
         {{"-i", "in.fa", "--resume"}, "Option --resume needs a value"},
         {{"-i", "in.fa", "--checkpoint", "c", "--chains", "2"},
          "Option --checkpoint cannot be combined with --chains"},
-        {{"-i", "missing.fa", "--checkpoint", "c"}, "Cannot read input file missing.fa"},
+        {{"-i", "missing.fa", "--checkpoint", "c"}, "missing.fa: No such file or directory"},
     };
     for (const Bad& bad : cases) {
         std::remove(dir.File("bad.err").c_str());

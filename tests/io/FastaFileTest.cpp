@@ -1,13 +1,18 @@
 // Reading FASTA files as users have them: every line-end convention, a
 // byte-order mark, control and high bytes, long lines, gzip-compressed files
-// (whole, truncated, corrupt). The binary's handling of the same files is in
-// InputFilesBinaryTest.cpp.
+// (whole, truncated, corrupt, several members, bytes after the last), and the
+// same bytes through a pipe read exactly as from a file. The binary's
+// handling of the same files is in InputFilesBinaryTest.cpp.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/Checkpoint.h"
 #include "io/FastaFile.h"
 #include "support/TestSupport.h"
 
@@ -117,6 +122,26 @@ TEST(FastaFile, LineEndsMarksAndBytes) {
          {},
          {},
          "corrupt or truncated compressed data"},
+        {"bytes after the last gzip member",
+         Gzip(">a\nAC\n") + "\n",
+         {},
+         {},
+         "bytes after the end of the compressed data are not another gzip member"},
+        {"an empty gzip member between two",
+         Gzip(">a\nA") + Gzip("") + Gzip("C\n"),
+         {">a"},
+         {"AC"},
+         ""},
+        {"a header at the bound",
+         ">" + std::string(io::kMaxHeaderChars - 1, 'h') + "\nAC",
+         {">" + std::string(io::kMaxHeaderChars - 1, 'h')},
+         {"AC"},
+         ""},
+        {"a header over the bound",
+         "\n>" + std::string(io::kMaxHeaderChars, 'h') + "\nAC",
+         {},
+         {},
+         "line 2: a header longer than 1048576 characters"},
     };
     for (const auto& c : cases) Check(c);
 }
@@ -140,4 +165,64 @@ TEST(FastaFile, FilesThatCannotBeRead) {
     EXPECT_EQ(error, "No such file or directory");
     EXPECT_FALSE(io::ReadFastaFile(dir.path(), &read, &error));
     EXPECT_EQ(error, "Is a directory");
+}
+
+namespace {
+
+// The bytes through a pipe, written by a thread in pieces of 1, 2, 3, ...
+// bytes (so the gzip magic and a byte-order mark arrive split), read by name
+// as process substitution gives it (/dev/fd/N).
+bool ReadThroughPipe(const std::string& bytes, io::FastaRecords* records, std::string* error) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    std::thread writer([&] {
+        std::size_t at = 0;
+        for (std::size_t piece = 1; at < bytes.size(); ++piece) {
+            const std::size_t n = std::min(piece, bytes.size() - at);
+            if (write(fds[1], bytes.data() + at, n) != static_cast<ssize_t>(n)) break;
+            at += n;
+        }
+        close(fds[1]);
+    });
+    const bool ok = io::ReadFastaFile("/dev/fd/" + std::to_string(fds[0]), records, error);
+    // A reader that stopped early leaves bytes unread: drain them for the writer.
+    char sink[4096];
+    while (::read(fds[0], sink, sizeof sink) > 0) {
+    }
+    writer.join();
+    close(fds[0]);
+    return ok;
+}
+
+}  // namespace
+
+TEST(FastaFile, APipeReadsLikeTheFile) {
+    const std::string plain = ReadFile(DataPath("crp0.fa"));
+    const std::vector<std::pair<const char*, std::string>> inputs = {
+        {"plain", plain},
+        {"byte-order mark and CR LF", "\xEF\xBB\xBF>a x\r\nAC\r\ngt\r\n>b\r\nTT"},
+        {"gzip", ReadFile(DataPath("input/crp0.fa.gz"))},
+        {"two gzip members", Gzip(plain.substr(0, 1000)) + Gzip(plain.substr(1000))},
+        {"bytes after a gzip member", Gzip(plain) + "junk"},
+        {"truncated gzip", ReadFile(DataPath("input/truncated.fa.gz"))},
+        {"NUL in a sequence", ReadFile(DataPath("input/nul_in_sequence.fa"))},
+    };
+    for (const auto& [what, bytes] : inputs) {
+        ScratchDir dir;
+        const std::string path = dir.Write("input", bytes);
+        io::FastaRecords fromFile, fromPipe;
+        std::string fileError, pipeError;
+        const bool fileOk = io::ReadFastaFile(path, &fromFile, &fileError);
+        const bool pipeOk = ReadThroughPipe(bytes, &fromPipe, &pipeError);
+        EXPECT_EQ(pipeOk, fileOk) << what;
+        EXPECT_EQ(pipeError, fileError) << what;
+        EXPECT_EQ(fromPipe.names, fromFile.names) << what;
+        EXPECT_EQ(fromPipe.seqs, fromFile.seqs) << what;
+        if (!fileOk) continue;
+        // The checksum of the bytes read is that of the file, as a checkpoint keeps it.
+        std::uint64_t sum = 0;
+        ASSERT_TRUE(FileChecksum(path, &sum));
+        EXPECT_EQ(fromFile.checksum, sum) << what;
+        EXPECT_EQ(fromPipe.checksum, sum) << what;
+    }
 }

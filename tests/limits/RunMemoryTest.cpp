@@ -98,3 +98,39 @@ TEST(RunMemory, AvailableMemoryHonoursTheUserCap) {
     EXPECT_EQ(limits::FormatSize(900), "900 bytes");
     EXPECT_EQ(limits::FormatSize(3LL << 29), "1.5 GB");
 }
+
+TEST(RunMemory, TheReadStopsWhenTheInputAloneCannotFit) {
+    struct Case {
+        const char* what;
+        long long letters, longest, available;
+        bool fits, inputCause;
+        std::string message;  // its start
+    };
+    const long long ample = 1LL << 50;
+    const std::vector<Case> cases = {
+        {"a small input", 100000, 100000, 64LL << 20, true, true, ""},
+        {"letters beyond the memory", 10000000, 10000000, 64LL << 20, false, true,
+         "more letters (10000000 in 1 sequence) than a run with K = 3 fits in the memory this "
+         "process may use (64.0 MB, --max-memory)"},
+        {"a run too large without input", 10000000, 10000000, 1LL << 20, false, false,
+         "Not enough memory for this run: it needs more than "},
+        {"a sequence beyond the int index", 400000000, 400000000, ample, false, true,
+         "a sequence of more than 306783378 letters: the longest sequence times 2K + 1 (K = 3) "
+         "must stay below 2147483648"},
+    };
+    for (const Case& c : cases) {
+        limits::RunShape shape;
+        shape.motifCount = 3;
+        shape.totalLength = c.letters;
+        shape.maxLength = c.longest;
+        shape.seqCount = 1;
+        const limits::MemoryLimit available{c.available, "--max-memory"};
+        std::string message;
+        bool inputCause = false;
+        EXPECT_EQ(limits::CheckInputSoFar(shape, available, &message, &inputCause), c.fits)
+            << c.what;
+        if (c.fits) continue;
+        EXPECT_EQ(inputCause, c.inputCause) << c.what;
+        EXPECT_EQ(message.rfind(c.message, 0), 0u) << c.what << ": " << message;
+    }
+}
