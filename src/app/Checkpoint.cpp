@@ -292,16 +292,12 @@ bool SitesFit(const std::vector<std::vector<std::vector<CheckpointSite>>>& lists
     return true;
 }
 
-// Whether the loaded state has the shape of this run's, and no more random
-// draws than its iterations can have made.
+// Whether the loaded state has the shape of this run's.
 bool Fits(const CheckpointData& d, const CGibbsDP& g, const RunWork& work) {
     const int K = g.motifCount;
     const int S = g.seqCount;
     if (d.motifCount != K || d.seqCount != S) return false;
     if (d.iteration < 0 || d.iteration > g.maxIter) return false;
-    long long totalLength = 0;
-    for (int s = 0; s < S; ++s) totalLength += work.seqLengths[s];
-    if (d.draws > DrawBound(d.iteration, K, S, totalLength)) return false;
     if (d.moduleLength < 1) return false;
     if (d.widths.size() != static_cast<std::size_t>(K) ||
         d.siteTotals.size() != static_cast<std::size_t>(K) + 1 ||
@@ -558,6 +554,17 @@ int CheckpointControl::Start(CGibbsDP& g, RunWork& work) {
     if (!Fits(d, g, work)) {
         std::fprintf(stderr, "Checkpoint %s does not fit this run's input and options\n",
                      path_.c_str());
+        failed_ = true;
+        return 0;
+    }
+    long long totalLength = 0;
+    for (int s = 0; s < g.seqCount; ++s) totalLength += work.seqLengths[s];
+    const unsigned long long bound = DrawBound(d.iteration, g.motifCount, g.seqCount, totalLength);
+    if (d.draws > bound) {
+        std::fprintf(stderr,
+                     "Checkpoint %s holds %llu random draws, more than %d iterations on this "
+                     "input can make (%llu)\n",
+                     path_.c_str(), d.draws, d.iteration, bound);
         failed_ = true;
         return 0;
     }
