@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -17,6 +18,14 @@
 namespace {
 
 constexpr const char* kLockName = ".tessalune.lock";
+
+// The folder whose lock this process holds, released at exit too when the
+// process ends through exit() (an input error ends it so) without unwinding.
+OutputFolder* gLocked = nullptr;
+
+void ReleaseAtExit() {
+    if (gLocked) gLocked->Release();
+}
 
 // Whether path is a regular file (a run writes nothing else; a link or a
 // folder of that name is the user's).
@@ -47,9 +56,15 @@ void StandardFilesIn(const std::string& dir, std::vector<std::string>* found) {
 }  // namespace
 
 OutputFolder::~OutputFolder() {
+    Release();
+}
+
+void OutputFolder::Release() {
     if (lock_ < 0) return;
     ::unlink(lockPath_.c_str());  // while still holding it: see Open
     ::close(lock_);
+    lock_ = -1;
+    if (gLocked == this) gLocked = nullptr;
 }
 
 bool OutputFolder::Open(const std::string& dir, std::string* error) {
@@ -89,6 +104,8 @@ bool OutputFolder::Open(const std::string& dir, std::string* error) {
         if (::fstat(fd, &held) == 0 && ::stat(lockPath_.c_str(), &named) == 0 &&
             held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
             lock_ = fd;
+            static const bool registered = std::atexit(ReleaseAtExit) == 0;
+            if (registered) gLocked = this;
             const std::string pid = std::to_string(static_cast<long>(::getpid())) + "\n";
             if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) < 0) {
                 // The pid only makes the message of a refused run clearer.

@@ -36,6 +36,8 @@ class OutputFolder {
     // When an earlier run's files are still to be replaced: removes them and
     // says so in one line on standard error. Then nothing is pending.
     void ReplaceEarlierRun();
+    // Removes the lock file and gives up the lock (also at exit).
+    void Release();
 
   private:
     // The files of a run that exist in the folder, and the run_r folders.
