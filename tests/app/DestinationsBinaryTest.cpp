@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/TestSupport.h"
@@ -57,6 +58,28 @@ TEST(Destinations, RefusedBeforeTheFirstIteration) {
         EXPECT_EQ(ReadFile(dir.File("in.fa")), input);
         EXPECT_FALSE(FileExists(dir.File("Output.txt")));
         EXPECT_FALSE(FileExists(dir.File("Output.txt_modpr.txt")));
+    }
+}
+
+// A folder that exists but cannot be written, even by root: /sys (the
+// reason varies with the system: permission denied, read-only).
+TEST(Destinations, AnExistingFolderThatCannotBeWritten) {
+    if (!FileExists("/sys/kernel")) GTEST_SKIP() << "no /sys";
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--outdir", "/sys"}, "Cannot write in output folder /sys: "},
+        {{"-o", "/sys/out.txt"}, "Cannot write results file /sys/out.txt: "},
+        {{"--checkpoint", "/sys/ck"}, "Cannot write checkpoint /sys/ck: "},
+    };
+    ScratchDir dir;
+    dir.Write("in.fa", ReadFile(DataPath("crp0.fa")));
+    for (const auto& [options, start] : cases) {
+        std::vector<std::string> words = {"-i", "in.fa", "-n", "20"};
+        words.insert(words.end(), options.begin(), options.end());
+        const auto run = RunTool(words, dir.path());
+        EXPECT_EQ(run.status, 1) << start;
+        EXPECT_EQ(run.err.rfind(start, 0), 0u) << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+        EXPECT_EQ(run.out, "");
     }
 }
 
