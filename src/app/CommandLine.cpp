@@ -357,7 +357,7 @@ int RunModSampling(INPUTPARAMETER* param, int runIndex, OutputFolder* folder,
     summary.version = kVersionLine;
     summary.runIndex = runIndex + 1;
     summary.runCount = param->runCount;
-    summary.resultsFile = param->outFile.CStr();
+    summary.resultsFile = ResultsFileFromFolder(outdir, param->outFile.CStr());
     RunSummary* wanted = outdir.empty() ? nullptr : &summary;
     int status;
     if (param->options.chains > 1) {

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "export/StandardFiles.h"
 #include "files/WholeFiles.h"
@@ -71,6 +73,18 @@ std::string IsInput(const InputFile& input) {
 std::string ResultsFilePath(const std::string& outdir, const std::string& outFile) {
     if (outdir.empty() || (!outFile.empty() && outFile[0] == '/')) return outFile;
     return JoinPath(outdir, outFile);
+}
+
+std::string ResultsFileFromFolder(const std::string& outdir, const std::string& outFile) {
+    if (outdir.empty() || outFile.empty() || outFile[0] != '/') return outFile;
+    std::error_code code;
+    const std::filesystem::path folder = std::filesystem::absolute(outdir, code);
+    if (code) return outFile;
+    const std::string relative = std::filesystem::path(outFile)
+                                     .lexically_normal()
+                                     .lexically_relative(folder.lexically_normal())
+                                     .string();
+    return relative.empty() ? outFile : relative;
 }
 
 bool CheckDestinations(const RunOutputs& outputs, const std::vector<InputFile>& inputs,

@@ -14,6 +14,11 @@
 // relative -o lies inside the folder and an absolute one is used as it is.
 std::string ResultsFilePath(const std::string& outdir, const std::string& outFile);
 
+// The results file as seen from the --outdir folder (a link from the
+// report): a relative -o as it is, an absolute one as a path relative to the
+// folder (as it is when none can be made).
+std::string ResultsFileFromFolder(const std::string& outdir, const std::string& outFile);
+
 // An input file and the option that names it ('i', 'b' or 'M').
 struct InputFile {
     std::string path;

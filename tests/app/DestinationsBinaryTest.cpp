@@ -89,11 +89,12 @@ TEST(Destinations, ResultsFileInsideOrOutsideTheOutputFolder) {
     struct Case {
         std::string o;        // the -o value
         std::string results;  // where the results file lands (in the scratch folder)
+        std::string link;     // the report's link to it
     };
     const std::vector<Case> cases = {
-        {"mine.txt", "od/mine.txt"},
-        {"sub/deeper/mine.txt", "od/sub/deeper/mine.txt"},
-        {dir.File("elsewhere.txt"), "elsewhere.txt"},
+        {"mine.txt", "od/mine.txt", "mine.txt"},
+        {"sub/deeper/mine.txt", "od/sub/deeper/mine.txt", "sub/deeper/mine.txt"},
+        {dir.File("elsewhere.txt"), "elsewhere.txt", "../elsewhere.txt"},
     };
     for (const Case& c : cases) {
         const auto run = RunTool(
@@ -102,6 +103,11 @@ TEST(Destinations, ResultsFileInsideOrOutsideTheOutputFolder) {
         EXPECT_NE(ReadFile(dir.File(c.results)).find("Motif_1"), std::string::npos) << c.o;
         EXPECT_TRUE(FileExists(dir.File(c.results + "_modpr.txt"))) << c.o;
         EXPECT_TRUE(FileExists(dir.File("od/summary.json"))) << c.o;
+        // The report links the results file from the folder.
+        EXPECT_NE(ReadFile(dir.File("od/report.html"))
+                      .find("<a href=\"" + c.link + "\">results file</a>"),
+                  std::string::npos)
+            << c.o;
     }
     EXPECT_FALSE(FileExists(dir.File("od/" + dir.path())));
 }
