@@ -61,7 +61,8 @@ OutputFolder::~OutputFolder() {
 
 void OutputFolder::Release() {
     if (lock_ < 0) return;
-    ::unlink(lockPath_.c_str());  // while still holding it: see Open
+    // A child process (a chain) that ends through exit() leaves the lock to its parent.
+    if (::getpid() == owner_) ::unlink(lockPath_.c_str());  // while still holding it: see Open
     ::close(lock_);
     lock_ = -1;
     if (gLocked == this) gLocked = nullptr;
@@ -104,6 +105,7 @@ bool OutputFolder::Open(const std::string& dir, std::string* error) {
         if (::fstat(fd, &held) == 0 && ::stat(lockPath_.c_str(), &named) == 0 &&
             held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
             lock_ = fd;
+            owner_ = ::getpid();
             static const bool registered = std::atexit(ReleaseAtExit) == 0;
             if (registered) gLocked = this;
             const std::string pid = std::to_string(static_cast<long>(::getpid())) + "\n";

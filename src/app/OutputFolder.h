@@ -46,6 +46,7 @@ class OutputFolder {
     std::string dir_;
     std::string lockPath_;
     int lock_ = -1;
+    int owner_ = 0;  // the process that took the lock
     std::string resultsName_;
     bool pending_ = false;
 };

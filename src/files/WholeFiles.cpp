@@ -77,7 +77,7 @@ Appender::Appender(const std::string& path) {
 }
 
 Appender::~Appender() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) Fail(ECANCELED);  // abandoned before Finish (an exception): nothing stays
 }
 
 void Appender::Fail(int error) {

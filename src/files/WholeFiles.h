@@ -28,7 +28,8 @@ std::string CutBack(const Mark& mark);
 
 // One append to a file, in as many pieces as the caller likes. The file is
 // opened for appending (created when missing); any failure cuts it back to
-// its mark and makes every later piece a no-op.
+// its mark and makes every later piece a no-op, and so does an append
+// abandoned without Finish.
 class Appender {
   public:
     explicit Appender(const std::string& path);
