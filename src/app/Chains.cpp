@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -23,35 +24,32 @@
 #include "core/Messages.h"
 #include "export/RunSummary.h"
 #include "export/RunSummaryFile.h"
+#include "files/WholeFiles.h"
 #include "model/GibbsDP.h"
 #include "parallel/ChildProcesses.h"
 #include "parallel/ThreadPool.h"
 
 namespace {
 
-// Appends the whole of file `from` to file `to`; an empty string on success,
-// else the reason.
-std::string AppendFile(const std::string& from, const std::string& to) {
+// Appends the whole of file `from` to file `to` as one append, cut back when
+// it fails; mark receives where `to` ended before. An empty string on
+// success, else the reason.
+std::string AppendFile(const std::string& from, const std::string& to, files::Mark* mark) {
     std::FILE* in = std::fopen(from.c_str(), "rb");
     if (!in) return std::strerror(errno);
-    std::FILE* out = std::fopen(to.c_str(), "ab");
-    if (!out) {
-        const std::string reason = std::strerror(errno);
-        std::fclose(in);
-        return reason;
-    }
+    files::Appender out(to);
     std::vector<char> buffer(1 << 16);
-    std::string problem;
     std::size_t got;
-    while ((got = std::fread(buffer.data(), 1, buffer.size(), in)) > 0) {
-        if (std::fwrite(buffer.data(), 1, got, out) != got) {
-            problem = std::strerror(errno);
-            break;
-        }
-    }
-    if (std::ferror(in) && problem.empty()) problem = "read error";
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), in)) > 0)
+        out.Write(buffer.data(), got);
+    const bool readFailed = std::ferror(in) != 0;
     std::fclose(in);
-    if (std::fclose(out) != 0 && problem.empty()) problem = std::strerror(errno);
+    std::string problem = out.Finish();
+    *mark = out.mark();
+    if (problem.empty() && readFailed) {
+        files::CutBack(*mark);
+        problem = "read error";
+    }
     return problem;
 }
 
@@ -92,19 +90,25 @@ void PrintChainLine(int c, unsigned int seed, double bestLogPost) {
     msg::Note("Chain %d: seed %u, best log posterior %.6f\n", c + 1, seed, bestLogPost);
 }
 
-// Appends the chosen chain's part files to the results files and removes
-// every chain's part files. Returns status, or 1 when a results file could
-// not be written.
-int KeepChosen(const std::string& outFile, int chains, int chosen, int status) {
+// Appends the chosen chain's part files to the results files, after
+// beforeResults, and removes every chain's part files: the module
+// probabilities first, then the report, which when it fails takes them back
+// out. Returns status, or 1 when a results file could not be written.
+int KeepChosen(const std::string& outFile, int chains, int chosen, int status,
+               const std::function<void()>& beforeResults) {
+    beforeResults();
     const std::string part = ChainFile(outFile, chosen);
-    for (const auto& [from, to] :
-         {std::pair<std::string, std::string>{part, outFile},
-          std::pair<std::string, std::string>{part + "_modpr.txt", outFile + "_modpr.txt"}}) {
-        const std::string problem = AppendFile(from, to);
-        if (!problem.empty()) {
-            msg::ErrorLine("Cannot write results file %s: %s", to.c_str(), problem.c_str());
-            status = 1;
-        }
+    files::Mark modPr, report;
+    std::string problem = AppendFile(part + "_modpr.txt", outFile + "_modpr.txt", &modPr);
+    std::string failed = outFile + "_modpr.txt";
+    if (problem.empty()) {
+        problem = AppendFile(part, outFile, &report);
+        failed = outFile;
+        if (!problem.empty()) files::CutBack(modPr);
+    }
+    if (!problem.empty()) {
+        msg::ErrorLine("Cannot write results file %s: %s", failed.c_str(), problem.c_str());
+        status = 1;
     }
     RemoveChainFiles(outFile, chains);
     return status;
@@ -112,7 +116,7 @@ int KeepChosen(const std::string& outFile, int chains, int chosen, int status) {
 
 // The chains one after another in this process.
 int RunInTurn(const INPUTPARAMETER& param, unsigned int first, const std::string& outFile,
-              RunSummary* summary) {
+              RunSummary* summary, const std::function<void()>& beforeResults) {
     const int chains = param.options.chains;
     int chosen = -1;
     double chosenScore = 0.0;
@@ -132,7 +136,7 @@ int RunInTurn(const INPUTPARAMETER& param, unsigned int first, const std::string
             if (summary) chosenSummary = std::move(chainSummary);
         }
     }
-    status = KeepChosen(outFile, chains, chosen, status);
+    status = KeepChosen(outFile, chains, chosen, status, beforeResults);
     if (summary) *summary = std::move(chosenSummary);
     return status;
 }
@@ -178,7 +182,8 @@ struct ChainSlot {
 // chain order as soon as it and the chains before it have ended. A chain
 // that fails ends the run: the others are killed, nothing is appended.
 int RunSideBySide(const INPUTPARAMETER& param, unsigned int first, const std::string& outFile,
-                  RunSummary* summary, int parallel, int threads) {
+                  RunSummary* summary, int parallel, int threads,
+                  const std::function<void()>& beforeResults) {
     const int chains = param.options.chains;
     INPUTPARAMETER own = param;
     own.options.threads = threads;
@@ -313,20 +318,20 @@ int RunSideBySide(const INPUTPARAMETER& param, unsigned int first, const std::st
         }
         *summary = std::move(chosenSummary);
     }
-    return KeepChosen(outFile, chains, chosen, status);
+    return KeepChosen(outFile, chains, chosen, status, beforeResults);
 }
 
 }  // namespace
 
-int RunChains(INPUTPARAMETER* param, int runIndex, const std::string& outFile,
-              RunSummary* summary) {
+int RunChains(INPUTPARAMETER* param, int runIndex, const std::string& outFile, RunSummary* summary,
+              const std::function<void()>& beforeResults) {
     const int chains = param->options.chains;
     const unsigned int first = BaseSeed(param) + static_cast<unsigned int>(runIndex * chains);
     const int threads =
         param->options.threads > 0 ? param->options.threads : ThreadPool::AvailableCores();
     const int parallel = std::min(chains, threads);
-    if (parallel <= 1) return RunInTurn(*param, first, outFile, summary);
+    if (parallel <= 1) return RunInTurn(*param, first, outFile, summary, beforeResults);
     ReadInputsOnce(*param);  // the chains' processes take the inputs read here
-    return RunSideBySide(*param, first, outFile, summary, parallel,
-                         std::max(1, threads / parallel));
+    return RunSideBySide(*param, first, outFile, summary, parallel, std::max(1, threads / parallel),
+                         beforeResults);
 }

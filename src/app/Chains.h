@@ -1,6 +1,7 @@
 // Several independent chains per run, keeping the best.
 #pragma once
 
+#include <functional>
 #include <string>
 
 struct INPUTPARAMETER;
@@ -15,12 +16,13 @@ struct RunSummary;
 // carry, in chain order, what each chain prints and one line with its seed
 // and best log posterior; the results files of the chain with the highest
 // best log posterior (the first of equals) are appended to outFile and its
-// module probability file, byte for byte what a single run with that seed
-// writes; with a summary given, it receives that chain's run summary (its
+// module probability file (after beforeResults is called; the module
+// probabilities first, each append whole or cut back), byte for byte what a
+// single run with that seed writes; with a summary given, it receives that chain's run summary (its
 // version and run fields kept). Returns 0, 1 when a results file could not be
 // written, or 2 when a chain's process failed (it ended with an error, crashed
 // or was killed; one line on standard error names the chain and its exit
 // status): then nothing is appended. SIGINT or SIGTERM while chains run
 // side by side kill them and then end this process by the same signal.
-int RunChains(INPUTPARAMETER* param, int runIndex, const std::string& outFile,
-              RunSummary* summary);
+int RunChains(INPUTPARAMETER* param, int runIndex, const std::string& outFile, RunSummary* summary,
+              const std::function<void()>& beforeResults);

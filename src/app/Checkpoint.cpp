@@ -2,16 +2,22 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <utility>
 
 #include "app/CommandLine.h"
+#include "app/OutputFolder.h"
+#include "core/FaultPoints.h"
+#include "core/Messages.h"
 #include "core/Random.h"
 #include "export/RunSummary.h"
+#include "files/WholeFiles.h"
 #include "model/GibbsDP.h"
 
 volatile std::sig_atomic_t gStopSignal = 0;
@@ -20,6 +26,8 @@ namespace {
 
 constexpr char kMagic[8] = {'T', 'S', 'L', 'C', 'K', 'P', 'T', '\n'};
 constexpr std::uint64_t kFnvStart = 1469598103934665603ULL;
+// A replay looks for a stop signal once per this many draws (plus one).
+constexpr unsigned long long kReplayCheckEvery = (1ULL << 20) - 1;
 
 std::uint64_t Fnv(std::uint64_t h, const char* bytes, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
@@ -108,7 +116,8 @@ class Reader {
     bool ok = true;
 };
 
-bool GetSites(Reader& r, int K, int S, std::vector<std::vector<std::vector<CheckpointSite>>>* lists) {
+bool GetSites(Reader& r, int K, int S,
+              std::vector<std::vector<std::vector<CheckpointSite>>>* lists) {
     lists->assign(K, std::vector<std::vector<CheckpointSite>>(S));
     for (auto& perSeq : *lists) {
         for (auto& list : perSeq) {
@@ -126,45 +135,8 @@ bool GetSites(Reader& r, int K, int S, std::vector<std::vector<std::vector<Check
     return r.ok;
 }
 
-// The layout: magic, format version, then the fields in the order below,
-// then the checksum of all bytes before it.
-bool Parse(std::FILE* file, std::uint64_t size, CheckpointData* d, std::string* error) {
-    char magic[sizeof kMagic];
-    if (size < sizeof kMagic + 4 + 8 || std::fread(magic, 1, sizeof magic, file) != sizeof magic ||
-        std::memcmp(magic, kMagic, sizeof kMagic) != 0) {
-        *error = "not a checkpoint file";
-        return false;
-    }
-    Reader r(file, size - sizeof kMagic - 8);
-    r.hash = Fnv(kFnvStart, kMagic, sizeof kMagic);
-    r.Get(&d->formatVersion);
-    if (!r.ok || d->formatVersion != kCheckpointFormat) {
-        *error = "checkpoint format version " + std::to_string(d->formatVersion) +
-                 ", this build reads version " + std::to_string(kCheckpointFormat);
-        return false;
-    }
-    const std::string damaged = "the file is damaged";
-    r.Get(&d->toolVersion);
-    std::uint64_t n = 0;
-    if (r.Get(&n) && n <= r.left / 8) {
-        d->words.resize(n);
-        for (std::string& word : d->words) r.Get(&word);
-    } else {
-        r.ok = false;
-    }
-    if (r.Get(&n) && n <= 16) {
-        d->inputs.resize(n);
-        for (CheckpointInput& input : d->inputs) {
-            r.Get(&input.path);
-            r.Get(&input.checksum);
-        }
-    } else {
-        r.ok = false;
-    }
-    r.Get(&d->seed);
-    r.Get(&d->runIndex);
-    r.Get(&d->iteration);
-    r.Get(&d->draws);
+// The sampler state of a checkpoint; failures leave r failed.
+void ParseState(Reader& r, CheckpointData* d) {
     r.Get(&d->motifCount);
     r.Get(&d->seqCount);
     r.Get(&d->moduleLength);
@@ -173,10 +145,12 @@ bool Parse(std::FILE* file, std::uint64_t size, CheckpointData* d, std::string* 
     r.Get(&d->moduleStartProb);
     const int K = d->motifCount;
     const int S = d->seqCount;
-    if (!r.ok || K < 1 || static_cast<std::uint64_t>(K) > r.left / 8 || S < 0 ||
-        static_cast<std::uint64_t>(S) > r.left / 8) {
-        *error = damaged + " (bad sizes)";
-        return false;
+    // Every motif and sequence holds two site lists, each with an 8-byte count.
+    if (!r.ok || K < 1 || S < 0 ||
+        static_cast<std::uint64_t>(K) * static_cast<std::uint64_t>(S) > r.left / 16 ||
+        static_cast<std::uint64_t>(K) > r.left / 8 || static_cast<std::uint64_t>(S) > r.left / 8) {
+        r.ok = false;
+        return;
     }
     r.GetVector(&d->widths);
     r.GetVector(&d->siteTotals);
@@ -201,6 +175,66 @@ bool Parse(std::FILE* file, std::uint64_t size, CheckpointData* d, std::string* 
     d->hasTrace = hasTrace != 0;
     r.GetVector(&d->traceLogPosterior);
     r.GetVector(&d->traceWidthMoves);
+}
+
+// The layout: magic, format version, seed, run number, iteration, draws,
+// whether a sampler state follows, whether an earlier run's files are still
+// to be replaced, then the fields in the order below, then the checksum of
+// all bytes before it. The first fields lie at fixed offsets.
+bool Parse(std::FILE* file, std::uint64_t size, CheckpointData* d, std::string* error) {
+    char magic[sizeof kMagic];
+    if (size < sizeof kMagic + 4 + 8 || std::fread(magic, 1, sizeof magic, file) != sizeof magic ||
+        std::memcmp(magic, kMagic, sizeof kMagic) != 0) {
+        *error = "not a checkpoint file";
+        return false;
+    }
+    Reader r(file, size - sizeof kMagic - 8);
+    r.hash = Fnv(kFnvStart, kMagic, sizeof kMagic);
+    r.Get(&d->formatVersion);
+    if (!r.ok || d->formatVersion != kCheckpointFormat) {
+        *error = "checkpoint format version " + std::to_string(d->formatVersion) +
+                 ", this build reads version " + std::to_string(kCheckpointFormat);
+        if (r.ok && d->formatVersion < kCheckpointFormat)
+            *error += ": finish that run with the build that wrote it, or start it again";
+        return false;
+    }
+    const std::string damaged = "the file is damaged";
+    std::uint8_t hasState = 0, replacePending = 0;
+    r.Get(&d->seed);
+    r.Get(&d->runIndex);
+    r.Get(&d->iteration);
+    r.Get(&d->draws);
+    r.Get(&hasState);
+    r.Get(&replacePending);
+    d->hasState = hasState != 0;
+    d->replacePending = replacePending != 0;
+    r.Get(&d->toolVersion);
+    std::uint64_t n = 0;
+    if (r.Get(&n) && n <= r.left / 8) {
+        d->words.resize(n);
+        for (std::string& word : d->words) r.Get(&word);
+    } else {
+        r.ok = false;
+    }
+    if (r.Get(&n) && n <= 16) {
+        d->inputs.resize(n);
+        for (CheckpointInput& input : d->inputs) {
+            r.Get(&input.path);
+            r.Get(&input.checksum);
+        }
+    } else {
+        r.ok = false;
+    }
+    if (r.Get(&n) && n <= 16) {
+        d->outputs.resize(n);
+        for (CheckpointOutput& output : d->outputs) {
+            r.Get(&output.path);
+            r.Get(&output.length);
+        }
+    } else {
+        r.ok = false;
+    }
+    if (r.ok && d->hasState) ParseState(r, d);
     std::uint64_t stored = 0;
     const bool tail = std::fread(&stored, 1, 8, file) == 8;
     if (!r.ok || r.left != 0 || !tail || stored != r.hash) {
@@ -252,7 +286,8 @@ bool SitesFit(const std::vector<std::vector<std::vector<CheckpointSite>>>& lists
             const int n = g.seqs[s].GetLength();
             for (const CheckpointSite& site : perSeq[s]) {
                 const int w = static_cast<int>(site.letters.size());
-                if (site.pos < 0 || w < 1 || site.pos > n - w || (site.strand != 0 && site.strand != 1))
+                if (site.pos < 0 || w < 1 || site.pos > n - w ||
+                    (site.strand != 0 && site.strand != 1))
                     return false;
             }
         }
@@ -284,13 +319,104 @@ bool Fits(const CheckpointData& d, const CGibbsDP& g, const RunWork& work) {
         const std::size_t n = work.seqLengths[s];
         if (d.siteTally[s].size() != n * 2 * K || d.moduleTally[s].size() != n) return false;
         for (int start : d.moduleStarts[s]) {
-            if (start < -static_cast<long long>(n) || start > static_cast<long long>(n)) return false;
+            if (start < -static_cast<long long>(n) || start > static_cast<long long>(n))
+                return false;
         }
     }
     return SitesFit(d.curSites, g) && SitesFit(d.bestSites, g);
 }
 
 }  // namespace
+
+unsigned long long DrawBound(int iterations, int motifCount, int seqCount, long long totalLength) {
+    // Set-up: a width per motif, a module start and a site per motif in each
+    // sequence. An iteration: at most one draw per letter for the modules and
+    // one for the sites (modules do not overlap), at most five per letter for
+    // the parameters drawn with -P (gamma variates of counts that add up to
+    // the letters), a few per motif for the width and phase moves and two for
+    // the module length. Twice that, per iteration and once more.
+    const unsigned long long K = static_cast<unsigned long long>(std::max(motifCount, 0));
+    const unsigned long long S = static_cast<unsigned long long>(std::max(seqCount, 0));
+    const unsigned long long L = static_cast<unsigned long long>(std::max(totalLength, 0LL));
+    const unsigned long long perIteration = 16 * (L + S + 1) + 256 * (K + 1);
+    const unsigned long long rounds = static_cast<unsigned long long>(std::max(iterations, 0)) + 1;
+    const unsigned long long setUp = K + S * (K + 1);
+    if (perIteration > (ULLONG_MAX - setUp) / rounds) return ULLONG_MAX;
+    return setUp + rounds * perIteration;
+}
+
+namespace {
+
+// The line each run's results begin with: the banner of the results file,
+// the separator of the module probabilities.
+std::string ResultsStart(std::size_t output) {
+    return output == 0 ? std::string(kBanner) + "\n" : std::string("\n**********\n");
+}
+
+// Whether the bytes of file from offset `from` on begin with marker (or,
+// when fewer, with its beginning) and hold it nowhere else.
+bool OneRunFrom(std::FILE* file, std::uint64_t from, const std::string& marker) {
+    if (fseeko(file, static_cast<off_t>(from), SEEK_SET) != 0) return false;
+    std::vector<char> buffer(1 << 20);
+    std::string carry;  // the last bytes before a piece: shorter than a marker
+    bool first = true;
+    int found = 0;
+    std::size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
+        const std::string text = carry + std::string(buffer.data(), n);
+        if (first &&
+            text.compare(0, marker.size(), marker, 0, std::min(marker.size(), text.size())) != 0)
+            return false;
+        first = false;
+        for (std::size_t at = text.find(marker); at != std::string::npos;
+             at = text.find(marker, at + 1))
+            ++found;
+        carry = text.substr(text.size() - std::min(text.size(), marker.size() - 1));
+    }
+    return !std::ferror(file) && found <= 1;
+}
+
+}  // namespace
+
+bool CutBackResults(const std::string& path, const CheckpointData& data, std::string* error) {
+    for (std::size_t i = 0; i < data.outputs.size(); ++i) {
+        const CheckpointOutput& output = data.outputs[i];
+        files::Mark now;
+        if (!files::MarkOf(output.path, &now, error)) {
+            *error = output.path + ": " + *error;
+            return false;
+        }
+        const std::uint64_t length = static_cast<std::uint64_t>(now.length);
+        if (length == output.length) continue;
+        if (length < output.length) {
+            *error = "results file " + output.path + " holds " + std::to_string(length) +
+                     " bytes, fewer than the " + std::to_string(output.length) +
+                     " it held when the checkpoint was written";
+            return false;
+        }
+        std::FILE* file = std::fopen(output.path.c_str(), "rb");
+        const bool oneRun = file && OneRunFrom(file, output.length, ResultsStart(i));
+        if (file) std::fclose(file);
+        if (!oneRun) {
+            *error = "results file " + output.path +
+                     " changed after the checkpoint was written (its bytes beyond the " +
+                     std::to_string(output.length) + " it held then are not one run's)";
+            return false;
+        }
+        files::Mark back{output.path, true, static_cast<long long>(output.length)};
+        const std::string problem = files::CutBack(back);
+        if (!problem.empty()) {
+            *error = "cannot cut back results file " + output.path + ": " + problem;
+            return false;
+        }
+        msg::Note(
+            "Checkpoint %s: results file %s cut back from %llu to %llu bytes, the "
+            "length it had then (the part after it is written again)\n",
+            path.c_str(), output.path.c_str(), static_cast<unsigned long long>(length),
+            static_cast<unsigned long long>(output.length));
+    }
+    return true;
+}
 
 bool FileChecksum(const std::string& path, std::uint64_t* sum) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -352,6 +478,44 @@ bool WriteAtomically(const std::string& path, const std::function<void(Writer&)>
     return true;
 }
 
+// The sampler state of a checkpoint, with the trace of trace (or an empty one).
+void PutState(Writer& w, const CGibbsDP& g, const RunWork& work, const RunSummary* trace) {
+    const int K = g.motifCount;
+    const int S = g.seqCount;
+    w.Put(K);
+    w.Put(S);
+    w.Put(g.moduleLength);
+    w.Put(g.bestLogPost);
+    w.Put(work.lastScore);
+    w.Put(work.moduleStartProb);
+    w.PutArray(g.widths, K);
+    w.PutArray(g.siteTotals, K + 1);
+    for (int k = 0; k < K; ++k)
+        w.PutArray(g.countMat[k], 4 * static_cast<std::size_t>(g.widths[k]));
+    w.PutVector(work.mixWeights);
+    for (int k = 0; k < K; ++k) w.PutArray(work.motifProb[k], work.motifProb.Size(k));
+    PutSites(w, g.curSites, K, S);
+    PutSites(w, g.bestSites, K, S);
+    for (int s = 0; s < S; ++s) w.PutArray(g.modules[s].moduleStarts, g.modules[s].moduleNum);
+    std::vector<double> ratios(S), moveRatios(S);
+    for (int s = 0; s < S; ++s) {
+        ratios[s] = g.modules[s].logRatio;
+        moveRatios[s] = g.modules[s].moveLogRatio;
+    }
+    w.PutVector(ratios);
+    w.PutVector(moveRatios);
+    w.PutVector(work.widthTally);
+    for (int s = 0; s < S; ++s)
+        w.PutArray(work.siteTally[s], static_cast<std::size_t>(work.seqLengths[s]) * 2 * K);
+    for (int s = 0; s < S; ++s)
+        w.PutArray(work.moduleTally[s], static_cast<std::size_t>(work.seqLengths[s]));
+    w.Put<std::uint8_t>(trace ? 1 : 0);
+    static const std::vector<double> kNoScores;
+    static const std::vector<int> kNoIterations;
+    w.PutVector(trace ? trace->logPosterior : kNoScores);
+    w.PutVector(trace ? trace->widthMoveIterations : kNoIterations);
+}
+
 }  // namespace
 
 void CatchStopSignals() {
@@ -365,12 +529,15 @@ void CatchStopSignals() {
 
 CheckpointControl::CheckpointControl(std::string path, double minutes, long long stopAfter,
                                      std::vector<std::string> words,
-                                     std::vector<CheckpointInput> inputs)
+                                     std::vector<CheckpointInput> inputs,
+                                     std::vector<std::string> outputs, OutputFolder* folder)
     : path_(std::move(path)),
       seconds_(minutes * 60.0),
       stopAfter_(stopAfter),
       words_(std::move(words)),
-      inputs_(std::move(inputs)) {}
+      inputs_(std::move(inputs)),
+      outputs_(std::move(outputs)),
+      folder_(folder) {}
 
 void CheckpointControl::BeginRun(int runIndex, long long iterationsBefore, RunSummary* trace,
                                  const CheckpointData* resume) {
@@ -378,6 +545,7 @@ void CheckpointControl::BeginRun(int runIndex, long long iterationsBefore, RunSu
     iterationsBefore_ = iterationsBefore;
     trace_ = trace;
     resume_ = resume;
+    restoredLast_ = false;
     stopSignal_ = 0;
     failed_ = false;
 }
@@ -393,6 +561,29 @@ int CheckpointControl::Start(CGibbsDP& g, RunWork& work) {
         failed_ = true;
         return 0;
     }
+    long long totalLength = 0;
+    for (int s = 0; s < g.seqCount; ++s) totalLength += work.seqLengths[s];
+    const unsigned long long bound = DrawBound(d.iteration, g.motifCount, g.seqCount, totalLength);
+    if (d.draws > bound) {
+        std::fprintf(stderr,
+                     "Checkpoint %s holds %llu random draws, more than %d iterations on this "
+                     "input can make (%llu)\n",
+                     path_.c_str(), d.draws, d.iteration, bound);
+        failed_ = true;
+        return 0;
+    }
+    // The generator back where it stood: seeded as the run was, then drawn
+    // on; a stop signal ends the replay, leaving the checkpoint as it is.
+    rng::Seed(g.seed);
+    for (unsigned long long i = 0; i < d.draws; ++i) {
+        if ((i & kReplayCheckEvery) == 0 && gStopSignal != 0) {
+            std::fprintf(stderr, "Stopped while restoring the state of %s; it is kept as it was\n",
+                         path_.c_str());
+            stopSignal_ = gStopSignal;
+            return 0;
+        }
+        rng::Next();
+    }
     const int K = g.motifCount;
     const int S = g.seqCount;
     g.moduleLength = d.moduleLength;
@@ -403,7 +594,8 @@ int CheckpointControl::Start(CGibbsDP& g, RunWork& work) {
         g.countMat[k] = new int[d.countMat[k].size()];
         std::memcpy(g.countMat[k], d.countMat[k].data(), d.countMat[k].size() * sizeof(int));
         work.motifProb.Resize(k, d.widths[k]);
-        std::memcpy(work.motifProb[k], d.motifProb[k].data(), d.motifProb[k].size() * sizeof(double));
+        std::memcpy(work.motifProb[k], d.motifProb[k].data(),
+                    d.motifProb[k].size() * sizeof(double));
     }
     for (int k = 0; k <= K; ++k) g.siteTotals[k] = d.siteTotals[k];
     work.mixWeights = d.mixWeights;
@@ -428,35 +620,68 @@ int CheckpointControl::Start(CGibbsDP& g, RunWork& work) {
         trace_->logPosterior = d.traceLogPosterior;
         trace_->widthMoveIterations = d.traceWidthMoves;
     }
-    // The generator back where it stood: seeded as the run was, then drawn on.
-    rng::Seed(g.seed);
-    for (unsigned long long i = 0; i < d.draws; ++i) rng::Next();
+    restoredLast_ = d.iteration == g.maxIter;
     return d.iteration + 1;
 }
 
 bool CheckpointControl::Continue(const CGibbsDP& g, const RunWork& work, int t) {
+    faults::Reached(faults::kIteration);
     if (stopAfter_ > 0 && iterationsBefore_ + t == stopAfter_) std::raise(SIGTERM);
     const int signal = gStopSignal;
     if (signal != 0) {
-        if (!Save(g, work, t)) return false;
-        std::fprintf(stderr, "Stopped after iteration %d of run %d; state kept in %s\n", t,
-                     runIndex_ + 1, path_.c_str());
+        if (!Save(&g, &work, runIndex_, t, g.seed)) {
+            failed_ = true;
+            return false;
+        }
+        msg::Note("Stopped after iteration %d of run %d; state kept in %s\n", t, runIndex_ + 1,
+                  path_.c_str());
         stopSignal_ = signal;
         return false;
     }
     if (NowSeconds() - lastSave_ >= seconds_) {
-        if (!Save(g, work, t)) return false;
+        if (!Save(&g, &work, runIndex_, t, g.seed)) {
+            failed_ = true;
+            return false;
+        }
         lastSave_ = NowSeconds();
     }
     return true;
 }
 
-bool CheckpointControl::Save(const CGibbsDP& g, const RunWork& work, int t) {
-    const int K = g.motifCount;
-    const int S = g.seqCount;
+void CheckpointControl::BeforeResults(const CGibbsDP& g, const RunWork& work) {
+    // A failure here is reported, and the results are still written.
+    if (!restoredLast_) Save(&g, &work, runIndex_, g.maxIter, g.seed);
+    if (folder_) folder_->ReplaceEarlierRun();
+}
+
+bool CheckpointControl::SaveBetweenRuns(int nextRun, unsigned int nextSeed) {
+    if (!Save(nullptr, nullptr, nextRun, 0, nextSeed)) return false;
+    faults::Reached(faults::kSaved);
+    return true;
+}
+
+bool CheckpointControl::Save(const CGibbsDP* sampler, const RunWork* state, int runIndex, int t,
+                             unsigned int seed) {
+    std::vector<CheckpointOutput> outputs;
+    for (const std::string& path : outputs_) {
+        files::Mark mark;
+        std::string why;
+        if (!files::MarkOf(path, &mark, &why)) {
+            std::fprintf(stderr, "Cannot write checkpoint %s: results file %s: %s\n", path_.c_str(),
+                         path.c_str(), why.c_str());
+            return false;
+        }
+        outputs.push_back(CheckpointOutput{path, static_cast<std::uint64_t>(mark.length)});
+    }
     std::string error;
     const auto write = [&](Writer& w) {
         w.Put(kCheckpointFormat);
+        w.Put(seed);
+        w.Put(runIndex);
+        w.Put(t);
+        w.Put<unsigned long long>(sampler ? rng::drawCount : 0);
+        w.Put<std::uint8_t>(sampler ? 1 : 0);
+        w.Put<std::uint8_t>(folder_ && folder_->ReplacePending() ? 1 : 0);
         w.Put(std::string(kVersionLine));
         w.Put<std::uint64_t>(words_.size());
         for (const std::string& word : words_) w.Put(word);
@@ -465,46 +690,15 @@ bool CheckpointControl::Save(const CGibbsDP& g, const RunWork& work, int t) {
             w.Put(input.path);
             w.Put(input.checksum);
         }
-        w.Put(g.seed);
-        w.Put(runIndex_);
-        w.Put(t);
-        w.Put(rng::drawCount);
-        w.Put(K);
-        w.Put(S);
-        w.Put(g.moduleLength);
-        w.Put(g.bestLogPost);
-        w.Put(work.lastScore);
-        w.Put(work.moduleStartProb);
-        w.PutArray(g.widths, K);
-        w.PutArray(g.siteTotals, K + 1);
-        for (int k = 0; k < K; ++k)
-            w.PutArray(g.countMat[k], 4 * static_cast<std::size_t>(g.widths[k]));
-        w.PutVector(work.mixWeights);
-        for (int k = 0; k < K; ++k) w.PutArray(work.motifProb[k], work.motifProb.Size(k));
-        PutSites(w, g.curSites, K, S);
-        PutSites(w, g.bestSites, K, S);
-        for (int s = 0; s < S; ++s) w.PutArray(g.modules[s].moduleStarts, g.modules[s].moduleNum);
-        std::vector<double> ratios(S), moveRatios(S);
-        for (int s = 0; s < S; ++s) {
-            ratios[s] = g.modules[s].logRatio;
-            moveRatios[s] = g.modules[s].moveLogRatio;
+        w.Put<std::uint64_t>(outputs.size());
+        for (const CheckpointOutput& output : outputs) {
+            w.Put(output.path);
+            w.Put(output.length);
         }
-        w.PutVector(ratios);
-        w.PutVector(moveRatios);
-        w.PutVector(work.widthTally);
-        for (int s = 0; s < S; ++s)
-            w.PutArray(work.siteTally[s], static_cast<std::size_t>(work.seqLengths[s]) * 2 * K);
-        for (int s = 0; s < S; ++s)
-            w.PutArray(work.moduleTally[s], static_cast<std::size_t>(work.seqLengths[s]));
-        w.Put<std::uint8_t>(trace_ ? 1 : 0);
-        static const std::vector<double> kNoScores;
-        static const std::vector<int> kNoIterations;
-        w.PutVector(trace_ ? trace_->logPosterior : kNoScores);
-        w.PutVector(trace_ ? trace_->widthMoveIterations : kNoIterations);
+        if (sampler) PutState(w, *sampler, *state, trace_);
     };
     if (!WriteAtomically(path_, write, &error)) {
         std::fprintf(stderr, "Cannot write checkpoint %s\n", error.c_str());
-        failed_ = true;
         return false;
     }
     return true;

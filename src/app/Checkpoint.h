@@ -2,13 +2,16 @@
 // stopped run can be continued and finish with the results files it would
 // have written had it never stopped.
 //
-// The file holds a format version, the tool version, the words of the
-// command line, a checksum of every input file, the run's seed and number,
-// the iteration reached, the count of random draws since seeding, and the
-// sampler state (widths, count matrices, site totals, current and best
-// samples, modules, module length, best score, parameters, tallies), with
-// the summary trace when one is recorded. It is written to a temporary file
-// in the same folder, synced, then renamed over the old one.
+// The file holds a format version, the run's seed and number, the iteration
+// reached, the count of random draws since seeding, the tool version, the
+// words of the command line, a checksum of every input file, the length of
+// each results file when it was written (a resume cuts them back to it, so
+// nothing a killed run appended is appended twice), and the sampler state
+// (widths, count matrices, site totals, current and best samples, modules,
+// module length, best score, parameters, tallies), with the summary trace
+// when one is recorded. A checkpoint between two runs of -N holds no sampler
+// state: its run starts afresh. It is written to a temporary file in the
+// same folder, synced, then renamed over the old one.
 #pragma once
 
 #include <csignal>
@@ -29,6 +32,13 @@ struct CheckpointInput {
     std::uint64_t checksum = 0;
 };
 
+// One results file: its path and its length when the checkpoint was written
+// (0 also when it did not exist yet).
+struct CheckpointOutput {
+    std::string path;
+    std::uint64_t length = 0;
+};
+
 // One site of a site list.
 struct CheckpointSite {
     int pos = 0;
@@ -44,11 +54,14 @@ struct CheckpointData {
     std::string toolVersion;
     std::vector<std::string> words;  // the command line, program path first
     std::vector<CheckpointInput> inputs;
+    std::vector<CheckpointOutput> outputs;  // the results file, then its module probabilities
+    bool replacePending = false;  // the --outdir files of an earlier run are still to be replaced
     unsigned int seed = 0;  // the seed of the run in progress
     int runIndex = 0;       // runs finished before it
     int iteration = 0;      // iterations finished in it
     unsigned long long draws = 0;
-    // Sampler state.
+    bool hasState = false;  // false: between runs, run runIndex starts afresh
+    // Sampler state (with hasState).
     int motifCount = 0;
     int seqCount = 0;
     int moduleLength = 0;
@@ -74,11 +87,26 @@ struct CheckpointData {
 };
 
 // The version of the file layout written by this build.
-constexpr std::uint32_t kCheckpointFormat = 1;
+constexpr std::uint32_t kCheckpointFormat = 2;
 
 // Reads a checkpoint; false with the reason in *error.
 bool LoadCheckpoint(const std::string& path, CheckpointData* data, std::string* error);
 
+// The most random values a run can have drawn after `iterations` iterations
+// on motifCount motifs and seqCount sequences of totalLength letters in all
+// (set-up included): a bound on what a resume replays.
+unsigned long long DrawBound(int iterations, int motifCount, int seqCount, long long totalLength);
+
+// Cuts each results file the checkpoint (read from path) recorded back to
+// its recorded length, so that nothing a stopped run appended after the
+// checkpoint is appended twice. A file must still hold those bytes, and the
+// bytes beyond them must be the beginning of one run's results (the results
+// file: its banner line; the module probabilities: their separator line),
+// else the file changed since and nothing is cut. False with the reason in
+// *error; one line on standard error tells of each cut.
+bool CutBackResults(const std::string& path, const CheckpointData& data, std::string* error);
+
+class OutputFolder;
 
 // The signal that asked the process to stop (SIGINT or SIGTERM), 0 if none.
 extern volatile std::sig_atomic_t gStopSignal;
@@ -87,13 +115,20 @@ void CatchStopSignals();
 
 // The run control of a checkpointed run: restores a loaded state at the
 // start (when given one), writes the state every interval and, after a stop
-// signal, writes it once more and stops the run.
+// signal, writes it once more and stops the run. It also writes the state
+// after the last iteration, before the results files, so a run whose
+// results cannot be written can be resumed there; and, told so, the state
+// between two runs once the results of the first are written.
 class CheckpointControl : public RunControl {
   public:
-    // words and inputs identify the run in every file written; stopAfter
-    // (0 = never) raises SIGTERM after that many iterations of the process.
+    // words and inputs identify the run in every file written; outputs are
+    // the results files whose lengths each checkpoint records; folder (or
+    // nullptr) is the --outdir whose earlier run is replaced before the
+    // results are written; stopAfter (0 = never) raises SIGTERM after that
+    // many iterations of the process.
     CheckpointControl(std::string path, double minutes, long long stopAfter,
-                      std::vector<std::string> words, std::vector<CheckpointInput> inputs);
+                      std::vector<std::string> words, std::vector<CheckpointInput> inputs,
+                      std::vector<std::string> outputs, OutputFolder* folder);
     // The run about to start: its number, the iterations of the process
     // before it, the summary recording its trace (or nullptr), and the state
     // to continue (or nullptr for a fresh run).
@@ -102,6 +137,11 @@ class CheckpointControl : public RunControl {
 
     int Start(CGibbsDP& sampler, RunWork& work) override;
     bool Continue(const CGibbsDP& sampler, const RunWork& work, int t) override;
+    void BeforeResults(const CGibbsDP& sampler, const RunWork& work) override;
+    // After every result of the runs before nextRun is written: the
+    // checkpoint that starts run nextRun afresh with the given seed. False
+    // (with a message) when it cannot be written.
+    bool SaveBetweenRuns(int nextRun, unsigned int nextSeed);
 
     // Whether the last run stopped on a signal (its exit status is 128 + it),
     // or failed (a message was printed).
@@ -109,17 +149,23 @@ class CheckpointControl : public RunControl {
     bool failed() const { return failed_; }
 
   private:
-    bool Save(const CGibbsDP& sampler, const RunWork& work, int t);
+    // Writes the state of sampler and work (both nullptr between runs) as that
+    // of run runIndex after iteration t with the given seed; false with a
+    // message when it cannot.
+    bool Save(const CGibbsDP* sampler, const RunWork* work, int runIndex, int t, unsigned int seed);
 
     std::string path_;
     double seconds_;
     long long stopAfter_;
     std::vector<std::string> words_;
     std::vector<CheckpointInput> inputs_;
+    std::vector<std::string> outputs_;
+    OutputFolder* folder_;
     int runIndex_ = 0;
     long long iterationsBefore_ = 0;
     RunSummary* trace_ = nullptr;
     const CheckpointData* resume_ = nullptr;
+    bool restoredLast_ = false;  // the state restored is that after the last iteration
     double lastSave_ = 0.0;
     int stopSignal_ = 0;
     bool failed_ = false;

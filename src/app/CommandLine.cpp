@@ -1,7 +1,10 @@
 #include "app/CommandLine.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,10 +15,13 @@
 #include "app/Chains.h"
 #include "app/Checkpoint.h"
 #include "app/ClassicOptions.h"
+#include "app/Destinations.h"
 #include "app/LongOptions.h"
 #include "app/ObserverList.h"
+#include "app/OutputFolder.h"
 #include "app/ProgressBar.h"
 #include "app/RunSettings.h"
+#include "core/FaultPoints.h"
 #include "core/Messages.h"
 #include "export/RunSummary.h"
 #include "export/StandardFiles.h"
@@ -43,33 +49,31 @@ std::string Quoted(const char* value) {
     return std::string("\"") + value + "\"";
 }
 
-// Whether word i is the testing aid --stop-after-iteration or its value: left
-// out of the echoed command line, so a run stopped by it and resumed echoes
-// the line of a run never stopped.
+// Whether word i is a long option that is not echoed (a testing aid) or its
+// value: left out of the echoed command line, so a run stopped by one and
+// resumed echoes the line of a run never stopped.
 bool HiddenWord(int argc, char** argv, int i) {
-    const char* kStop = "--stop-after-iteration";
-    if (std::strcmp(argv[i], kStop) == 0) return true;
-    if (std::strncmp(argv[i], kStop, std::strlen(kStop)) == 0 && argv[i][std::strlen(kStop)] == '=')
-        return true;
-    return i > 0 && i < argc && std::strcmp(argv[i - 1], kStop) == 0;
+    const LongOption* option = LongOptionOfWord(argv[i]);
+    if (option) return !option->echoed;
+    if (i <= 1 || i >= argc) return false;
+    const std::string before = argv[i - 1];
+    const LongOption* previous = LongOptionOfWord(before);
+    return previous && !previous->echoed && previous->valueName &&
+           before.find('=') == std::string::npos;
 }
 
 // The words of a command line that make the run: all but the program path
-// and the options a resumed run may give anew (--resume, --threads,
-// --checkpoint, --checkpoint-every, --quiet, the testing aid), values included.
+// and the options a resumed run may give anew (see LongOption), values
+// included.
 std::vector<std::string> RunWords(const std::vector<std::string>& words) {
-    static const char* kFree[] = {"resume",           "threads", "checkpoint",
-                                  "checkpoint-every", "quiet",   "stop-after-iteration"};
     std::vector<std::string> kept;
     for (std::size_t i = 1; i < words.size(); ++i) {
-        bool free = false;
-        if (words[i].compare(0, 2, "--") == 0) {
-            const std::string name = words[i].substr(2, words[i].find('=') - 2);
-            for (const char* freeName : kFree) free = free || name == freeName;
-            const LongOption* option = FindLongOption(name);
-            if (free && option && option->valueName && words[i].find('=') == std::string::npos) ++i;
+        const LongOption* option = LongOptionOfWord(words[i]);
+        if (option && option->resumeMayGive) {
+            if (option->valueName && words[i].find('=') == std::string::npos) ++i;
+            continue;
         }
-        if (!free) kept.push_back(words[i]);
+        kept.push_back(words[i]);
     }
     return kept;
 }
@@ -96,6 +100,44 @@ bool InputChecksums(const INPUTPARAMETER& param, std::vector<CheckpointInput>* i
             return false;
         }
         inputs->push_back(input);
+    }
+    return true;
+}
+
+bool FileExists(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+std::vector<InputFile> InputFiles(const INPUTPARAMETER& param) {
+    std::vector<InputFile> inputs = {{param.seqFile.CStr(), 'i'}};
+    if (param.useBgFile) inputs.push_back({param.bgFile.CStr(), 'b'});
+    if (param.readPWM) inputs.push_back({param.pwmFile.CStr(), 'M'});
+    return inputs;
+}
+
+// Takes the --outdir folder (when given) and checks every destination of the
+// runs before the first iteration; false after one line on standard error.
+bool PrepareDestinations(const INPUTPARAMETER& param, OutputFolder* folder) {
+    const std::string& outdir = param.options.outdir;
+    const std::string outFile = param.outFile.CStr();
+    std::string error;
+    if (!outdir.empty()) {
+        if (!folder->Open(outdir, &error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return false;
+        }
+        folder->SetResultsName(ResultsFilePath(outdir, outFile) == outFile ? "" : outFile);
+    }
+    if (param.runCount <= 0) return true;  // no run writes anything
+    RunOutputs outputs;
+    outputs.resultsFile = ResultsFilePath(outdir, outFile);
+    outputs.checkpoint = param.options.checkpoint;
+    outputs.outdir = outdir;
+    outputs.runCount = param.runCount;
+    if (!CheckDestinations(outputs, InputFiles(param), &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
     }
     return true;
 }
@@ -356,23 +398,24 @@ void ApplyAccuratePreset(INPUTPARAMETER* param) {
     if (o.localBgWindow == 0 && !param->useBgFile) o.sequenceBackground = true;
 }
 
-int RunModSampling(INPUTPARAMETER* param, int runIndex, CheckpointControl* control,
-                   const CheckpointData* resume) {
+int RunModSampling(INPUTPARAMETER* param, int runIndex, OutputFolder* folder,
+                   CheckpointControl* control, const CheckpointData* resume) {
     // Repeated runs get distinct seeds, so runs started in the same second differ.
     const unsigned int seed = BaseSeed(param) + static_cast<unsigned int>(runIndex);
     const std::string& outdir = param->options.outdir;
-    // With --outdir the classic files go into the folder under their -o name.
-    const std::string outFile = outdir.empty() ? std::string(param->outFile.CStr())
-                                               : JoinPath(outdir, param->outFile.CStr());
+    // With --outdir the classic files go into the folder under a relative -o name.
+    const std::string outFile = ResultsFilePath(outdir, param->outFile.CStr());
     RunSummary summary;
     summary.version = kVersionLine;
     summary.runIndex = runIndex + 1;
     summary.runCount = param->runCount;
-    summary.resultsFile = param->outFile.CStr();
+    summary.resultsFile = ResultsFileFromFolder(outdir, param->outFile.CStr());
     RunSummary* wanted = outdir.empty() ? nullptr : &summary;
     int status;
     if (param->options.chains > 1) {
-        status = RunChains(param, runIndex, outFile, wanted);
+        status = RunChains(param, runIndex, outFile, wanted, [folder] {
+            if (folder) folder->ReplaceEarlierRun();
+        });
         if (status > 1) return status;  // a chain failed: no results
     } else {
         CGibbsDP sampler;
@@ -384,12 +427,16 @@ int RunModSampling(INPUTPARAMETER* param, int runIndex, CheckpointControl* contr
         if (ProgressBarWanted(param->options)) observers.Add(&bar);
         SummaryRecorder recorder(&summary);
         if (wanted) observers.Add(&recorder);
+        ReplaceBeforeResults replace(folder);
+        RunControl* runControl = control;
         if (control) {
             const long long before = static_cast<long long>(runIndex) * std::max(param->maxIter, 0);
             control->BeginRun(runIndex, before, wanted, resume);
+        } else if (folder) {
+            runControl = &replace;
         }
-        if (!sampler.DataAugmentation(observers.Empty() ? nullptr : &observers, control))
-            return StoppedStatus(*control);
+        if (!sampler.DataAugmentation(observers.Empty() ? nullptr : &observers, runControl))
+            return control ? StoppedStatus(*control) : 1;
         status = sampler.failedFiles.empty() ? 0 : 1;
     }
     if (!wanted) return status;
@@ -404,6 +451,7 @@ int RunModSampling(INPUTPARAMETER* param, int runIndex, CheckpointControl* contr
         failures.push_back(runDir + ": " + reason);
     } else {
         WriteStandardFiles(summary, runDir, &failures);
+        faults::Reached(faults::kStandard);
     }
     for (const std::string& warning : StandardFileWarnings(summary))
         msg::Warning("%s", warning.c_str());
@@ -434,6 +482,7 @@ int RunTessalune(int argc, char** argv) {
         }
         return 1;
     }
+    faults::Arm(param.options.killAt);
     for (const std::string& warning : param.parseWarnings) msg::Warning("%s", warning.c_str());
     if (!param.options.resume.empty()) return ResumeRun(param, argc, argv);
     if (param.options.help) {
@@ -462,14 +511,6 @@ int RunTessalune(int argc, char** argv) {
         std::fputs("Option --word-start cannot be combined with a matrix file (-M)\n", stderr);
         return 1;
     }
-    if (!param.options.outdir.empty()) {
-        std::string reason;
-        if (!MakeFolders(param.options.outdir, &reason)) {
-            std::fprintf(stderr, "Cannot create output folder %s: %s\n",
-                         param.options.outdir.c_str(), reason.c_str());
-            return 1;
-        }
-    }
     if (param.options.stopAfterIteration > 0 && param.options.checkpoint.empty()) {
         std::fputs("Option --stop-after-iteration needs --checkpoint\n", stderr);
         return 1;
@@ -478,10 +519,16 @@ int RunTessalune(int argc, char** argv) {
         std::fputs("Option --checkpoint cannot be combined with --chains\n", stderr);
         return 1;
     }
+    // A file size limit makes a write fail (and be cut back), not end the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+    OutputFolder folder;
+    if (!PrepareDestinations(param, &folder)) return 1;
+    OutputFolder* outdir = param.options.outdir.empty() ? nullptr : &folder;
+    if (outdir) folder.SetReplacePending(folder.HoldsEarlierRun());
     if (param.options.checkpoint.empty()) {
         int status = 0;
         for (int r = 0; r < param.runCount; ++r) {
-            const int result = RunModSampling(&param, r);
+            const int result = RunModSampling(&param, r, outdir);
             if (result > 1) return 1;  // a failed chain ends the process
             if (result != 0) status = 1;
         }
@@ -489,7 +536,8 @@ int RunTessalune(int argc, char** argv) {
     }
     std::vector<CheckpointInput> inputs;
     if (!InputChecksums(param, &inputs)) return 1;
-    return CheckpointedRuns(param, std::vector<std::string>(argv, argv + argc), inputs, 0, nullptr);
+    return CheckpointedRuns(param, std::vector<std::string>(argv, argv + argc), inputs, 0, nullptr,
+                            outdir, "");
 }
 
 int StoppedStatus(const CheckpointControl& control) {
@@ -499,27 +547,52 @@ int StoppedStatus(const CheckpointControl& control) {
 
 // Runs firstRun .. runCount-1 with checkpoints, the first continuing the
 // state resume when given. A stop ends the process with 128 + the signal.
+// Once a run's results are all written, the checkpoint moves on to the start
+// of the next run; after the last run it is removed (with the checkpoint the
+// run was resumed from). A run whose results cannot be written ends the
+// runs and keeps its checkpoint.
 int CheckpointedRuns(INPUTPARAMETER& param, const std::vector<std::string>& words,
                      const std::vector<CheckpointInput>& inputs, int firstRun,
-                     const CheckpointData* resume) {
-    CheckpointControl control(param.options.checkpoint, param.options.checkpointMinutes,
-                              param.options.stopAfterIteration, words, inputs);
+                     const CheckpointData* resume, OutputFolder* folder,
+                     const std::string& resumedFrom) {
+    // One base seed for all runs, so a checkpoint between runs knows the next seed.
+    param.seed = BaseSeed(&param);
+    param.useSeed = 1;
+    const std::string& path = param.options.checkpoint;
+    const std::string results = ResultsFilePath(param.options.outdir, param.outFile.CStr());
+    CheckpointControl control(path, param.options.checkpointMinutes,
+                              param.options.stopAfterIteration, words, inputs,
+                              {results, results + "_modpr.txt"}, folder);
     CatchStopSignals();
-    int status = 0;
     for (int r = firstRun; r < param.runCount; ++r) {
-        const int result = RunModSampling(&param, r, &control, r == firstRun ? resume : nullptr);
+        const int result =
+            RunModSampling(&param, r, folder, &control, r == firstRun ? resume : nullptr);
         if (result > 1) return result;
-        if (result != 0) status = 1;
         if (control.failed()) return 1;
+        if (result != 0) {
+            if (FileExists(path)) {
+                std::fprintf(stderr,
+                             "The run is kept in checkpoint %s: once the cause is mended, "
+                             "continue it with --resume %s\n",
+                             path.c_str(), path.c_str());
+            }
+            return 1;
+        }
+        // When this fails, the checkpoint of the run just written still continues it.
+        if (r + 1 < param.runCount)
+            control.SaveBetweenRuns(r + 1, param.seed + static_cast<unsigned int>(r + 1));
     }
     // A finished run leaves no checkpoint that could append its results again.
-    std::remove(param.options.checkpoint.c_str());
-    return status;
+    std::remove(path.c_str());
+    if (!resumedFrom.empty() && resumedFrom != path) std::remove(resumedFrom.c_str());
+    return 0;
 }
 
 // --resume FILE: the run stored in FILE, continued with the options of its
-// own command line; --threads, --checkpoint and --checkpoint-every may be
-// given anew, any other option must repeat the stored ones.
+// own command line; --threads, --quiet, --checkpoint and --checkpoint-every
+// may be given anew, any other option must repeat the stored ones. The state
+// is saved to FILE (or to the --checkpoint given anew), and the results files
+// are first cut back to where they ended when FILE was written.
 int ResumeRun(const INPUTPARAMETER& given, int argc, char** argv) {
     const std::string& path = given.options.resume;
     CheckpointData data;
@@ -571,6 +644,7 @@ int ResumeRun(const INPUTPARAMETER& given, int argc, char** argv) {
     }
     if (given.options.threads > 0) param.options.threads = given.options.threads;
     if (given.options.quiet) param.options.quiet = true;
+    param.options.checkpoint = path;
     msg::SetQuiet(param.options.quiet);
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--checkpoint", 12) == 0) {
@@ -580,18 +654,25 @@ int ResumeRun(const INPUTPARAMETER& given, int argc, char** argv) {
                 param.options.checkpoint = given.options.checkpoint;
         }
     }
-    if (param.options.checkpoint.empty()) param.options.checkpoint = path;
     param.options.stopAfterIteration = 0;
     param.options.resume.clear();
     param.useSeed = 1;
     param.seed = data.seed - static_cast<unsigned int>(data.runIndex);
-    if (!param.options.outdir.empty()) {
-        std::string why;
-        if (!MakeFolders(param.options.outdir, &why)) {
-            std::fprintf(stderr, "Cannot create output folder %s: %s\n",
-                         param.options.outdir.c_str(), why.c_str());
-            return 1;
-        }
+    std::signal(SIGXFSZ, SIG_IGN);
+    OutputFolder folder;
+    if (!PrepareDestinations(param, &folder)) return 1;
+    OutputFolder* outdir = param.options.outdir.empty() ? nullptr : &folder;
+    // The same run goes on: an earlier run's files still to be replaced are
+    // replaced when its results are written, and results files inside the
+    // folder then need no cutting back.
+    folder.SetReplacePending(outdir && data.replacePending);
+    const std::string results = ResultsFilePath(param.options.outdir, param.outFile.CStr());
+    if (!(folder.ReplacePending() && results != param.outFile.CStr()) &&
+        !CutBackResults(path, data, &reason)) {
+        std::fprintf(stderr, "Cannot resume from checkpoint %s: %s\n", path.c_str(),
+                     reason.c_str());
+        return 1;
     }
-    return CheckpointedRuns(param, data.words, data.inputs, data.runIndex, &data);
+    return CheckpointedRuns(param, data.words, data.inputs, data.runIndex,
+                            data.hasState ? &data : nullptr, outdir, path);
 }

@@ -10,6 +10,7 @@
 
 class CGibbsDP;
 class CheckpointControl;
+class OutputFolder;
 struct CheckpointData;
 struct CheckpointInput;
 
@@ -74,14 +75,17 @@ unsigned int BaseSeed(const INPUTPARAMETER* param);
 void ApplyAccuratePreset(INPUTPARAMETER* param);
 // One complete run (0-based run number runIndex). Returns 0, 1 when a
 // results file could not be written, or 2 when one of its chains failed.
-// With a control, the run keeps checkpoints (continuing the state resume
-// when given one); a run it stopped returns 128 + the signal, or 1.
-int RunModSampling(INPUTPARAMETER* param, int runIndex, CheckpointControl* control = nullptr,
-                   const CheckpointData* resume = nullptr);
+// With a folder (the --outdir), an earlier run's files there are replaced
+// before the results are written. With a control, the run keeps checkpoints
+// (continuing the state resume when given one); a run it stopped returns
+// 128 + the signal, or 1.
+int RunModSampling(INPUTPARAMETER* param, int runIndex, OutputFolder* folder,
+                   CheckpointControl* control = nullptr, const CheckpointData* resume = nullptr);
 int StoppedStatus(const CheckpointControl& control);
 int CheckpointedRuns(INPUTPARAMETER& param, const std::vector<std::string>& words,
                      const std::vector<CheckpointInput>& inputs, int firstRun,
-                     const CheckpointData* resume);
+                     const CheckpointData* resume, OutputFolder* folder,
+                     const std::string& resumedFrom);
 int ResumeRun(const INPUTPARAMETER& given, int argc, char** argv);
 // The whole tool: usage, parse, checks, runs. Returns the exit status.
 int RunTessalune(int argc, char** argv);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/FaultPoints.h"
 #include "limits/RunMemory.h"
 
 namespace {
@@ -155,6 +156,16 @@ bool SetStopAfterIteration(RunOptions& options, const std::string& value, std::s
     return true;
 }
 
+bool SetKillAt(RunOptions& options, const std::string& value, std::string* error) {
+    if (!faults::Valid(value)) {
+        *error = "Option --kill-at needs a point (" + faults::PointList() +
+                 ") with an optional :N, not \"" + value + "\"";
+        return false;
+    }
+    options.killAt = value;
+    return true;
+}
+
 bool SetQuiet(RunOptions& options, const std::string&, std::string*) {
     options.quiet = true;
     return true;
@@ -174,73 +185,82 @@ bool SetSequenceBackground(RunOptions& options, const std::string&, std::string*
 
 const std::vector<LongOption>& LongOptionTable() {
     static const std::vector<LongOption> table = {
-        {"help", nullptr, "This usage text (also -h alone)", SetHelp},
-        {"version", nullptr, "The version of the tool", SetVersion},
+        {"help", nullptr, "This usage text (also -h alone)", true, false, SetHelp},
+        {"version", nullptr, "The version of the tool", true, false, SetVersion},
         {"outdir", "DIR",
-         "Write the results files and the standard files (motifs, tracks, summary) into DIR",
-         SetOutdir},
+         "Write the results files and the standard files (motifs, tracks, summary) into DIR", true,
+         false, SetOutdir},
         {"threads", "N",
          "Threads of a run (default: the processors the process may use); results do not depend "
          "on it",
-         SetThreads},
+         true, true, SetThreads},
         {"local-coords", nullptr,
-         "Tracks in positions inside each sequence, even for chr:start-end headers",
+         "Tracks in positions inside each sequence, even for chr:start-end headers", true, false,
          SetLocalCoords},
         {"quiet", nullptr,
          "Nothing on standard output and only warnings and errors on standard error (no "
          "progress lines or bar; error lines go to standard error)",
-         SetQuiet},
+         true, true, SetQuiet},
         {"chains", "N",
          "Run N independent chains (seeds S, S+1, ...), side by side when threads allow, and keep "
          "the one with the highest best log posterior",
-         SetChains},
+         true, false, SetChains},
         {"local-bg", "W",
          "Background from the local composition: each letter's probability from the letters "
          "within W of it",
-         SetLocalBg},
+         true, false, SetLocalBg},
         {"seq-bg", nullptr,
          "Background fitted to each sequence: a first-order chain of its own letters (not with "
          "--local-bg or -b)",
-         SetSequenceBackground},
+         true, false, SetSequenceBackground},
         {"site-cost", "C",
-         "Charge each motif site C nats (a prior against inflated site counts; 0 = off)",
-         SetSiteCost},
+         "Charge each motif site C nats (a prior against inflated site counts; 0 = off)", true,
+         false, SetSiteCost},
         {"word-start", nullptr,
          "Start the motifs from the words most enriched against the input's own short-word "
          "composition (no random draw; not with -M)",
-         SetWordStart},
+         true, false, SetWordStart},
         {"mask-repeats", nullptr,
          "Place no site across an 8-letter word that its sequence holds 4 or more times within "
          "2,000 letters (a guard against sites on repeat copies)",
-         SetMaskRepeats},
+         true, false, SetMaskRepeats},
         {"accurate", nullptr,
          "Preset for fewer false sites: with modules --word-start --site-cost 0.5 "
          "--mask-repeats --seq-bg, with -s --local-bg 50",
-         SetAccurate},
+         true, false, SetAccurate},
         {"soft-mask", nullptr,
          "No motif sites on lower-case letters (soft-masked repeats of a genome); they stay in "
          "the sequences, explained by the background",
-         SetSoftMask},
+         true, false, SetSoftMask},
         {"max-memory", "SIZE",
          "Stop before the first iteration when the run would need more than SIZE bytes "
          "(K, M, G, T)",
-         SetMaxMemory},
+         true, false, SetMaxMemory},
         {"checkpoint", "FILE",
          "Keep the state of the run in FILE (every --checkpoint-every minutes, and on SIGINT or "
          "SIGTERM, which then stop the run)",
-         SetCheckpoint},
-        {"checkpoint-every", "MIN", "Minutes between two checkpoints (default 10)",
+         true, true, SetCheckpoint},
+        {"checkpoint-every", "MIN", "Minutes between two checkpoints (default 10)", true, true,
          SetCheckpointEvery},
         {"resume", "FILE",
          "Continue the run kept in the checkpoint FILE (alone, or with --threads); the results "
          "are those of a run never stopped",
-         SetResume},
+         true, true, SetResume},
+        {"kill-at", "POINT[:N]",
+         "Testing aid: end the process with SIGKILL the N-th time (default 1) it reaches POINT "
+         "(iteration, modpr, report, standard, saved); not echoed",
+         false, true, SetKillAt},
         {"stop-after-iteration", "T",
          "Testing aid: with --checkpoint, raise SIGTERM after the T-th iteration of the "
          "process; not echoed",
-         SetStopAfterIteration},
+         false, true, SetStopAfterIteration},
     };
     return table;
+}
+
+const LongOption* LongOptionOfWord(const std::string& word) {
+    if (word.compare(0, 2, "--") != 0) return nullptr;
+    return FindLongOption(word.substr(2, word.find('=') - 2));
 }
 
 const LongOption* FindLongOption(const std::string& name) {

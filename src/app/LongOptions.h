@@ -13,6 +13,12 @@ struct LongOption {
     const char* name;       // without the leading "--"
     const char* valueName;  // name of its value in the usage line; nullptr: takes no value
     const char* help;       // one line of usage text
+    // Echoed in the command line (a testing aid is not, so that a run it
+    // stopped and resumed echoes the line of a run never stopped).
+    bool echoed;
+    // A resumed run may give it anew (it changes how the run goes, not what
+    // it computes); every other option of a resume must repeat the stored one.
+    bool resumeMayGive;
     // Applies the option to the settings; false with a one-line message in
     // *error when the value is not acceptable.
     bool (*apply)(RunOptions& options, const std::string& value, std::string* error);
@@ -23,6 +29,9 @@ const std::vector<LongOption>& LongOptionTable();
 
 // The option named `name` (without "--"), or nullptr.
 const LongOption* FindLongOption(const std::string& name);
+
+// The option a word "--name" or "--name=value" names, or nullptr.
+const LongOption* LongOptionOfWord(const std::string& word);
 
 // Applies every long option of the command line (words 1 .. argc-1). A word
 // "--name=value" carries its value; otherwise an option that takes a value

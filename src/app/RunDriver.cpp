@@ -73,16 +73,19 @@ void CGibbsDP::OutputInfo(int t) {
 
 // DataAugmentation: one complete sampling run.
 // With a control, the run may continue a stored state and may stop after an
-// iteration; a stopped run writes no results and returns false.
+// iteration; a stopped run writes no results and returns false. The control
+// hears of the end of the iterations before the results are written.
 bool CGibbsDP::DataAugmentation(RunObserver* observer, RunControl* control) {
     RunWork work;
     SetUpRun(work);
     const int first = control ? control->Start(*this, work) : 1;
+    if (first < 1) return false;
     for (int t = first; t <= maxIter; ++t) {
         RunIteration(t, work);
         if (observer) observer->AfterIteration(*this, t, work.lastScore);
         if (control && !control->Continue(*this, work, t)) return false;
     }
+    if (control) control->BeforeResults(*this, work);
     FinishRun(work, observer);
     return true;
 }
@@ -183,8 +186,7 @@ void CGibbsDP::FinishRun(RunWork& work, RunObserver* observer) {
         ISforBF(&work.moduleStartProb, work.mixWeights.data(), work.motifProb,
                 work.seqLengths.data(), nullptr, work.sweep.get());
     }
-    Output(outFile, work.moduleTally.data(), work.seqLengths.data());
-    OutputModPr(work.moduleTally.data(), work.seqLengths.data(), D, outFile);
+    WriteResults(outFile, work.moduleTally.data(), work.seqLengths.data(), D);
     if (observer) observer->AfterResults(*this, work);
     DeleteMD(work.siteTally.data(), work.widthTally.data(), work.moduleTally.data());
     for (const std::string& failure : failedFiles) {

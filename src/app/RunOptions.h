@@ -15,6 +15,7 @@ struct RunOptions {
     double checkpointMinutes = 10.0;  // --checkpoint-every: minutes between two checkpoints
     std::string resume;              // --resume: checkpoint to continue ("" = a fresh run)
     long long stopAfterIteration = 0;  // --stop-after-iteration: testing aid (0 = never)
+    std::string killAt;  // --kill-at: testing aid, the point to be killed at ("" = none)
     bool quiet = false;    // --quiet: no progress bar on standard error
     int chains = 1;        // --chains: independent chains per run, the best kept
     int localBgWindow = 0;  // --local-bg: half-width of the local-composition background (0 = off)

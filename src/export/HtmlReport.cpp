@@ -646,12 +646,44 @@ void WriteTrace(const RunSummary& r, std::ostream& out) {
     out << "\"/></svg>\n</section>\n";
 }
 
+// U+FFFD, in place of a byte the page cannot show.
+constexpr const char* kReplacement = "\xEF\xBF\xBD";
+
+// The length of the well-formed UTF-8 sequence that begins at text[i] (a
+// byte from 0x80 up), or 0 when none does (a Latin-1 byte, a stray
+// continuation byte, a cut, overlong or surrogate sequence).
+std::size_t Utf8Length(const std::string& text, std::size_t i) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    std::size_t n = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        n = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        n = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        n = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + n > text.size()) return 0;
+    for (std::size_t k = 1; k < n; ++k) {
+        const unsigned char b = static_cast<unsigned char>(text[i + k]);
+        if (k == 1 ? (b < low || b > high) : (b < 0x80 || b > 0xBF)) return 0;
+    }
+    return n;
+}
+
 }  // namespace
 
 std::string HtmlEscape(const std::string& text) {
     std::string s;
     s.reserve(text.size());
-    for (char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         const unsigned char u = static_cast<unsigned char>(c);
         switch (c) {
             case '&':
@@ -671,9 +703,17 @@ std::string HtmlEscape(const std::string& text) {
                 break;
             default:
                 if ((u < 0x20 && c != '\t' && c != '\n') || u == 0x7f) {
-                    s += "\xEF\xBF\xBD";
-                } else {
+                    s += kReplacement;
+                } else if (u < 0x80) {
                     s += c;
+                } else {
+                    const std::size_t n = Utf8Length(text, i);
+                    if (n == 0) {
+                        s += kReplacement;
+                    } else {
+                        s.append(text, i, n);
+                        i += n - 1;
+                    }
                 }
         }
     }

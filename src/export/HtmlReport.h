@@ -24,6 +24,7 @@ inline constexpr int kReportTracePoints = 2000;
 void WriteHtmlReport(const RunSummary& summary, std::ostream& out);
 
 // Text made safe for HTML content and double-quoted attribute values: & < > "
-// and ' become references; control characters other than tab and newline
-// become U+FFFD.
+// and ' become references; control characters other than tab and newline,
+// and every byte that is not part of well-formed UTF-8 (a Latin-1 name, for
+// one), become U+FFFD, so the page is valid UTF-8 as it declares.
 std::string HtmlEscape(const std::string& text);

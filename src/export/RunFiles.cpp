@@ -1,15 +1,8 @@
 #include "export/RunFiles.h"
 
-const std::vector<std::string>& StandardFileNames() {
-    static const std::vector<std::string> names = {"motifs.meme",  "sites.bed",   "sites.tsv",
-                                                   "sites.gff3",   "modules.bed", "modpr.bedgraph",
-                                                   "summary.json", "report.html"};
-    return names;
-}
-
 std::vector<std::string> RunFilePaths(const RunSummary& summary) {
     std::vector<std::string> paths;
-    // The -o name lies inside the --outdir folder even when it starts with "/".
+    // The results file as seen from the --outdir folder (see summary.resultsFile).
     const std::size_t from = summary.resultsFile.find_first_not_of('/');
     if (from != std::string::npos) {
         const std::string results =

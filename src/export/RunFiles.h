@@ -6,9 +6,7 @@
 #include <vector>
 
 #include "export/RunSummary.h"
-
-// The standard files of a run, written into its folder, in writing order.
-const std::vector<std::string>& StandardFileNames();
+#include "export/StandardFiles.h"
 
 // Every file the run writes, as paths from the folder of its standard files:
 // the results file and the module-probability file (one folder up with

@@ -64,7 +64,7 @@ struct RunSummary {
     unsigned int seed = 0;
     int runIndex = 1;  // 1-based, of -N runs
     int runCount = 1;
-    std::string resultsFile;  // the -o name, relative to the --outdir folder
+    std::string resultsFile;  // the -o name as seen from the --outdir folder (a relative path)
     // Parameters.
     int motifCount = 0;
     int moduleLength = 0;  // at the end of the run (it moves with -d)

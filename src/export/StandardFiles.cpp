@@ -1,9 +1,6 @@
 #include "export/StandardFiles.h"
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "export/BedGraphTrack.h"
@@ -13,25 +10,24 @@
 #include "export/JsonSummary.h"
 #include "export/MemeFile.h"
 #include "export/SitesTable.h"
+#include "files/WholeFiles.h"
 
 namespace {
 
 using Writer = void (*)(const RunSummary&, std::ostream&);
 
-// Writes one file with writer; a failure adds "path: reason" to *failures.
-void WriteFile(const RunSummary& summary, const std::string& dir, const char* name, Writer writer,
-               std::vector<std::string>* failures) {
-    const std::string path = JoinPath(dir, name);
-    errno = 0;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        failures->push_back(path + ": " + (errno ? std::strerror(errno) : "cannot open"));
-        return;
-    }
-    writer(summary, out);
-    out.close();
-    if (!out) failures->push_back(path + ": " + (errno ? std::strerror(errno) : "write error"));
-}
+struct StandardFile {
+    const char* name;
+    Writer writer;
+};
+
+// The files in the order they are written.
+const StandardFile kFiles[] = {
+    {"motifs.meme", WriteMemeFile},     {"sites.bed", WriteSitesBed},
+    {"sites.tsv", WriteSitesTable},     {"sites.gff3", WriteSitesGff3},
+    {"modules.bed", WriteModulesBed},   {"modpr.bedgraph", WriteModuleBedGraph},
+    {"summary.json", WriteJsonSummary}, {"report.html", WriteHtmlReport},
+};
 
 }  // namespace
 
@@ -55,14 +51,21 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
     return dir + "/" + name;
 }
 
+const std::vector<std::string>& StandardFileNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> list;
+        for (const StandardFile& file : kFiles) list.push_back(file.name);
+        return list;
+    }();
+    return names;
+}
+
 void WriteStandardFiles(const RunSummary& summary, const std::string& dir,
                         std::vector<std::string>* failures) {
-    WriteFile(summary, dir, "motifs.meme", WriteMemeFile, failures);
-    WriteFile(summary, dir, "sites.bed", WriteSitesBed, failures);
-    WriteFile(summary, dir, "sites.tsv", WriteSitesTable, failures);
-    WriteFile(summary, dir, "sites.gff3", WriteSitesGff3, failures);
-    WriteFile(summary, dir, "modules.bed", WriteModulesBed, failures);
-    WriteFile(summary, dir, "modpr.bedgraph", WriteModuleBedGraph, failures);
-    WriteFile(summary, dir, "summary.json", WriteJsonSummary, failures);
-    WriteFile(summary, dir, "report.html", WriteHtmlReport, failures);
+    for (const StandardFile& file : kFiles) {
+        const std::string path = JoinPath(dir, file.name);
+        const std::string problem =
+            files::ReplaceWhole(path, [&](std::ostream& out) { file.writer(summary, out); });
+        if (!problem.empty()) failures->push_back(path + ": " + problem);
+    }
 }

@@ -214,6 +214,8 @@ class CGibbsDP {
     void AlignSites();
 
     // ---- results files ----
+    void WriteResults(CString fileName, int** moduleTally, int* seqLengths, int D);
+    std::string ReportText(int** moduleTally, int* seqLengths);
     void Output(CString fileName, int** moduleTally, int* seqLengths);
     void CollectModuleLines(int* const* moduleTally, const int* seqLengths,
                             std::vector<ModuleLine>* lines) const;

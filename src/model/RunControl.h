@@ -1,6 +1,7 @@
 // A run's controller: may put a stored state in place of the first sample
-// before the iterations start, and may stop the run after an iteration (the
-// run then writes no results). Unlike an observer it may change the state.
+// before the iterations start, may stop the run after an iteration (the run
+// then writes no results), and is told when the results are about to be
+// written. Unlike an observer it may change the state.
 #pragma once
 
 class CGibbsDP;
@@ -9,7 +10,8 @@ struct RunWork;
 class RunControl {
   public:
     virtual ~RunControl() = default;
-    // After set-up; returns the iteration to run first (1 for a fresh run).
+    // After set-up; returns the iteration to run first (1 for a fresh run), or
+    // 0 to stop the run before any iteration.
     virtual int Start(CGibbsDP& sampler, RunWork& work) {
         (void)sampler;
         (void)work;
@@ -21,5 +23,10 @@ class RunControl {
         (void)work;
         (void)t;
         return true;
+    }
+    // After the last iteration, before the results files are written.
+    virtual void BeforeResults(const CGibbsDP& sampler, const RunWork& work) {
+        (void)sampler;
+        (void)work;
     }
 };

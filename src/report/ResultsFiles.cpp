@@ -1,7 +1,10 @@
 // The two results files: the report of a run and the module probabilities.
-// The report is appended in one piece, the module probabilities in pieces as
-// they are formatted; each is flushed, and a file that cannot be written is
-// recorded in failedFiles, reported by the run driver, and fails the process.
+// The module probabilities are appended first, in pieces as they are
+// formatted, then the report in one piece; an append that fails is cut back
+// to the file's earlier length, and a report that fails cuts back the module
+// probabilities of its run too, so the files hold all of a run or nothing of
+// it. A file that cannot be written is recorded in failedFiles, reported by
+// the run driver, and fails the process.
 
 #include <algorithm>
 #include <cerrno>
@@ -11,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "core/FaultPoints.h"
 #include "core/Helpers.h"
+#include "files/WholeFiles.h"
 #include "model/GibbsDP.h"
 #include "report/ModuleCalling.h"
 
@@ -37,51 +42,29 @@ void AppendFormat(std::string& text, const char* format, ...) {
     va_end(again);
 }
 
-// Appends text to the file in one write; returns an empty string, or what went wrong.
-std::string AppendToFile(const char* name, const std::string& text) {
-    std::FILE* file = std::fopen(name, "a+");
-    if (!file) return std::strerror(errno);
-    const std::size_t written = std::fwrite(text.data(), 1, text.size(), file);
-    int error = written == text.size() ? 0 : errno;
-    if (std::fflush(file) != 0 && error == 0) error = errno;
-    if (std::fclose(file) != 0 && error == 0) error = errno;
-    if (written != text.size() && error == 0) error = EIO;
-    return error ? std::strerror(error) : std::string();
-}
-
 // Appends formatted text to a file in pieces of about kPiece bytes, so a long
 // text is never held whole.
 class PieceAppender {
   public:
-    explicit PieceAppender(const char* name) : file_(std::fopen(name, "a+")) {
-        if (!file_) error_ = errno;
-    }
-    ~PieceAppender() {
-        if (file_) std::fclose(file_);
-    }
+    explicit PieceAppender(const char* name) : file_(name) {}
     std::string& text() { return text_; }
     // Writes the text gathered so far when it has grown past a piece.
     void Flush(bool always = false) {
-        if (!file_ || (!always && text_.size() < kPiece)) return;
-        if (error_ == 0 && std::fwrite(text_.data(), 1, text_.size(), file_) != text_.size())
-            error_ = errno ? errno : EIO;
+        if (!always && text_.size() < kPiece) return;
+        file_.Write(text_);
         text_.clear();
     }
-    // Writes the rest and closes; an empty string, or what went wrong.
+    // Writes the rest and closes; an empty string, or what went wrong (the
+    // file is then back at its earlier length).
     std::string Close() {
-        if (!file_) return std::strerror(error_);
         Flush(true);
-        if (std::fflush(file_) != 0 && error_ == 0) error_ = errno;
-        if (std::fclose(file_) != 0 && error_ == 0) error_ = errno;
-        file_ = nullptr;
-        return error_ ? std::strerror(error_) : std::string();
+        return file_.Finish();
     }
 
   private:
     static constexpr std::size_t kPiece = 1 << 16;
-    std::FILE* file_;
+    files::Appender file_;
     std::string text_;
-    int error_ = 0;
 };
 
 }  // namespace
@@ -123,12 +106,12 @@ void CGibbsDP::CollectModuleLines(int* const* moduleTally, const int* seqLengths
     }
 }
 
-// Output: appends the run's report to the results file: the command line, the
-// model odds (-B), the module section (not with -s) and each motif's frequency
-// matrix with consensus letters and its sites. Rebuilds countMat and
-// siteTotals from the final lists and sets moduleCount to the number of
-// module lines (CollectModuleLines).
-void CGibbsDP::Output(CString fileName, int** moduleTally, int* seqLengths) {
+// ReportText: the run's report: the command line, the model odds (-B), the
+// module section (not with -s) and each motif's frequency matrix with
+// consensus letters and its sites. Rebuilds countMat and siteTotals from the
+// final lists and sets moduleCount to the number of module lines
+// (CollectModuleLines).
+std::string CGibbsDP::ReportText(int** moduleTally, int* seqLengths) {
     const int K = motifCount;
     const int R = maxIter - burnIn;
     std::vector<int> blockWidth(K, 0);
@@ -197,7 +180,13 @@ void CGibbsDP::Output(CString fileName, int** moduleTally, int* seqLengths) {
             }
         }
     }
-    const std::string problem = AppendToFile(fileName.CStr(), report);
+    return report;
+}
+
+// Output: appends the run's report (ReportText) to the results file.
+void CGibbsDP::Output(CString fileName, int** moduleTally, int* seqLengths) {
+    const std::string report = ReportText(moduleTally, seqLengths);
+    const std::string problem = files::AppendWhole(fileName.CStr(), report);
     if (!problem.empty()) failedFiles.push_back(std::string(fileName.CStr()) + ": " + problem);
 }
 
@@ -234,4 +223,29 @@ void CGibbsDP::OutputModPr(int** moduleTally, int* seqLengths, int D, CString fi
     }
     const std::string problem = file.Close();
     if (!problem.empty()) failedFiles.push_back(std::string(name.CStr()) + ": " + problem);
+}
+
+// WriteResults: both results files of the run: the module probabilities
+// first, then the report, which is appended only when they are written; a
+// report that cannot be appended takes its module probabilities back out.
+void CGibbsDP::WriteResults(CString fileName, int** moduleTally, int* seqLengths, int D) {
+    const std::string report = ReportText(moduleTally, seqLengths);
+    const std::string modPrName = std::string(fileName.CStr()) + "_modpr.txt";
+    files::Mark modPr;
+    std::string problem;
+    if (!files::MarkOf(modPrName, &modPr, &problem)) {
+        failedFiles.push_back(modPrName + ": " + problem);
+        return;
+    }
+    const std::size_t failedBefore = failedFiles.size();
+    OutputModPr(moduleTally, seqLengths, D, fileName);
+    if (failedFiles.size() != failedBefore) return;
+    faults::Reached(faults::kModulePr);
+    problem = files::AppendWhole(fileName.CStr(), report);
+    if (!problem.empty()) {
+        failedFiles.push_back(std::string(fileName.CStr()) + ": " + problem);
+        files::CutBack(modPr);
+        return;
+    }
+    faults::Reached(faults::kReport);
 }

@@ -3,6 +3,7 @@
 // single run with that chain's seed.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <sstream>
@@ -140,13 +141,23 @@ TEST(Chains, SideBySideShowWhatChainsInTurnShow) {
     }
 }
 
-// A chain whose results files cannot be written fails the run side by side as
-// in turn: the same messages, exit status 1.
+// A chain whose results files cannot be written (a folder holds the name of
+// chain 2's file) fails the run side by side as in turn: the same messages,
+// exit status 1.
 TEST(Chains, UnwritableChainFilesFailTheRunAlike) {
     ScratchDir dir;
-    const std::vector<std::string> common = {"-i", testsupport::DataPath("crp0.fa"), "-s", "-K", "1",
-                                             "-w", "20", "-W", "22", "-n", "100", "-S", "3",
-                                             "--chains", "3", "-o", "missing/out.txt", "--threads"};
+    dir.Write("out.txt", "");
+    ASSERT_EQ(mkdir(dir.File("out.txt.chain2.part").c_str(), 0755), 0);
+    dir.Write("out.txt.chain2.part/keep", "");
+    const std::vector<std::string> common = {"-i",      testsupport::DataPath("crp0.fa"),
+                                             "-s",      "-K",
+                                             "1",       "-w",
+                                             "20",      "-W",
+                                             "22",      "-n",
+                                             "100",     "-S",
+                                             "3",       "--chains",
+                                             "3",       "-o",
+                                             "out.txt", "--threads"};
     std::vector<std::string> inTurn = common, sideBySide = common;
     inTurn.push_back("1");
     sideBySide.push_back("3");
@@ -154,7 +165,7 @@ TEST(Chains, UnwritableChainFilesFailTheRunAlike) {
     const auto three = RunTool(sideBySide, dir.path());
     EXPECT_EQ(one.status, 1);
     EXPECT_EQ(three.status, 1);
-    EXPECT_NE(three.out.find("Cannot write results file missing/out.txt.chain2.part: "), std::string::npos)
+    EXPECT_NE(three.out.find("Cannot write results file out.txt.chain2.part: "), std::string::npos)
         << three.out;
     EXPECT_EQ(WithoutThreads(three.out), WithoutThreads(one.out));
     EXPECT_EQ(three.err, one.err);

@@ -13,6 +13,7 @@
 #include "support/TestSupport.h"
 
 using testsupport::DataPath;
+using testsupport::FileExists;
 using testsupport::ReadFile;
 using testsupport::RunResult;
 using testsupport::RunTool;
@@ -180,32 +181,24 @@ TEST(ReportsBinary, SequencesWithoutRoomForASiteAreStillListed) {
     ExpectModPrLayout(ReadFile(dir.File("Output.txt_modpr.txt")), "report_short.fa");
 }
 
-TEST(ReportsBinary, AResultsFileThatCannotBeWrittenFailsTheRun) {
+// A results file that cannot be written is found before the first
+// iteration: one line on standard error, exit status 1, nothing run and no
+// file left. (A write that fails at the end is cut back: see
+// tests/app/DurabilityBinaryTest.cpp.)
+TEST(ReportsBinary, AResultsFileThatCannotBeWrittenStopsTheRunBeforeItStarts) {
     struct Case {
         const char* what;
         std::string outFile;
         std::string directory;  // made in the scratch folder before the run
-        std::vector<std::string> failures;
-        std::string written;  // the file that must still hold a whole report, if any
+        std::string err;
     };
     const std::vector<Case> cases = {
-        {"no such folder",
-         "/nonexistent/dir/out.txt",
-         "",
-         {"Cannot write results file /nonexistent/dir/out.txt: No such file or directory",
-          "Cannot write results file /nonexistent/dir/out.txt_modpr.txt: No such file or "
-          "directory"},
-         ""},
-        {"only the module-probability file",
-         "out.txt",
-         "out.txt_modpr.txt",
-         {"Cannot write results file out.txt_modpr.txt: Is a directory"},
-         "out.txt"},
-        {"only the results file",
-         "out.txt",
-         "out.txt",
-         {"Cannot write results file out.txt: Is a directory"},
-         "out.txt_modpr.txt"},
+        {"no such folder", "/nonexistent/dir/out.txt", "",
+         "Cannot write results file /nonexistent/dir/out.txt: No such file or directory\n"},
+        {"the module-probability file", "out.txt", "out.txt_modpr.txt",
+         "Cannot write results file out.txt_modpr.txt: Is a directory\n"},
+        {"the results file", "out.txt", "out.txt",
+         "Cannot write results file out.txt: Is a directory\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -218,15 +211,12 @@ TEST(ReportsBinary, AResultsFileThatCannotBeWrittenFailsTheRun) {
                                                "-n", "20",      "-o", c.outFile};
         const RunResult run = RunTool(args, dir.path());
         EXPECT_EQ(run.status, 1);
-        std::string failures;
-        for (const auto& f : c.failures) failures += f + "\n";
-        EXPECT_EQ(run.out, CommandLine(args) + "\nInput 18 sequences.\n" + failures);
-        if (c.written == "out.txt") {
-            const std::string report = ReadFile(dir.File("out.txt"));
-            EXPECT_EQ(report.rfind(CommandLine(args) + "\n\n", 0), 0u);
-            EXPECT_EQ(Count(report, "Motif_3:\n"), 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err);
+        for (const std::string name : {"out.txt", "out.txt_modpr.txt"}) {
+            if (name != c.directory) {
+                EXPECT_FALSE(FileExists(dir.File(name))) << name;
+            }
         }
-        if (c.written == "out.txt_modpr.txt")
-            ExpectModPrLayout(ReadFile(dir.File(c.written)), "crp0.fa");
     }
 }

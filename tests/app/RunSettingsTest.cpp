@@ -42,13 +42,12 @@ TEST(RunSettings, EveryOptionThatShapesARun) {
     for (const SummarySetting& s : settings) options.push_back(s.option);
     std::vector<std::string> expected = {"-i", "-o", "-n", "-c", "-r", "-K", "-L", "-w", "-W",
                                          "-P", "-B", "-s", "-S", "-d", "-N", "-M", "-b"};
-    const std::vector<std::string> free = {
-        "help",       "version",          "threads", "quiet",
-        "checkpoint", "checkpoint-every", "resume",  "stop-after-iteration"};
+    // Every long option but --help, --version and those that change how a
+    // run goes, not what it computes (a resumed run may give them anew).
     for (const LongOption& option : LongOptionTable()) {
-        bool skipped = false;
-        for (const std::string& name : free) skipped = skipped || name == option.name;
-        if (!skipped) expected.push_back(std::string("--") + option.name);
+        const std::string name = option.name;
+        if (name != "help" && name != "version" && !option.resumeMayGive)
+            expected.push_back("--" + name);
     }
     EXPECT_EQ(options, expected);
 }

@@ -112,6 +112,18 @@ TEST(HtmlReport, EscapeTable) {
         {"tab\there", "tab\there"},
         {std::string("bell\x07") + "\x7f", "bell\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"caf\xC3\xA9", "caf\xC3\xA9"},  // UTF-8 passes through
+        {"\xE2\x82\xAC \xF0\x9F\xA7\xAC", "\xE2\x82\xAC \xF0\x9F\xA7\xAC"},
+        // Bytes that are not UTF-8 become U+FFFD: Latin-1, a stray continuation
+        // byte, a cut sequence, an overlong form, a surrogate, beyond U+10FFFF.
+        {"caf\xE9 x", "caf\xEF\xBF\xBD x"},
+        {"\x80"
+         "a",
+         "\xEF\xBF\xBD"
+         "a"},
+        {"end\xE2\x82", "end\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
     };
     for (const auto& c : cases) EXPECT_EQ(HtmlEscape(c.first), c.second) << c.first;
 }
