@@ -14,6 +14,7 @@
 #include "app/LongOptions.h"
 #include "app/ObserverList.h"
 #include "app/ProgressBar.h"
+#include "app/SignificanceStep.h"
 #include "export/RunSummary.h"
 #include "export/StandardFiles.h"
 #include "model/GibbsDP.h"
@@ -318,7 +319,7 @@ int RunModSampling(INPUTPARAMETER* param, int runIndex, CheckpointControl* contr
     RunSummary* wanted = outdir.empty() ? nullptr : &summary;
     int status;
     if (param->options.chains > 1) {
-        status = RunChains(param, runIndex, outFile, wanted);
+        status = RunChains(param, runIndex, outFile, &summary);
         if (status > 1) return status;  // a chain failed: no results
     } else {
         CGibbsDP sampler;
@@ -329,7 +330,7 @@ int RunModSampling(INPUTPARAMETER* param, int runIndex, CheckpointControl* contr
         ProgressBar bar(stderr, runIndex + 1, param->runCount, IsTerminal(stdout));
         if (ProgressBarWanted(param->options)) observers.Add(&bar);
         SummaryRecorder recorder(&summary);
-        if (wanted) observers.Add(&recorder);
+        observers.Add(&recorder);  // the significance step reads the motifs from it
         if (control) {
             const long long before = static_cast<long long>(runIndex) * std::max(param->maxIter, 0);
             control->BeginRun(runIndex, before, wanted, resume);
@@ -338,6 +339,7 @@ int RunModSampling(INPUTPARAMETER* param, int runIndex, CheckpointControl* contr
             return StoppedStatus(*control);
         status = sampler.failedFiles.empty() ? 0 : 1;
     }
+    JudgeRun(*param, &summary);
     if (!wanted) return status;
 
     // The standard files of run r of several go into run_r inside the folder.
@@ -399,6 +401,7 @@ int RunTessalune(int argc, char** argv) {
         std::fputs("Option --word-start cannot be combined with a matrix file (-M)\n", stderr);
         return 1;
     }
+    if (!CheckControlOption(param)) return 1;
     if (!param.options.outdir.empty()) {
         std::string reason;
         if (!MakeFolders(param.options.outdir, &reason)) {

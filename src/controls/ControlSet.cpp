@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <numeric>
 
 #include "controls/ControlRandom.h"
@@ -75,6 +76,12 @@ std::vector<std::string> ControlSet::Group(int g) const {
 
 bool ReadControlFile(const std::string& path, bool keepCase, std::vector<std::string>* sequences,
                      std::string* error) {
+    std::error_code code;
+    if (std::filesystem::is_regular_file(path, code) && std::filesystem::file_size(path, code) == 0 &&
+        !code) {
+        *error = "is empty";
+        return false;
+    }
     io::FastaRecords records;
     std::string reason;
     if (!io::ReadFastaFile(path, &records, &reason, keepCase)) {

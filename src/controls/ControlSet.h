@@ -53,8 +53,8 @@ class ControlSet {
 };
 
 // What a control file holds, checked before any run: false with a one-line
-// reason when the file cannot be read, holds no sequence, no letter A, C,
-// G or T, or is written in another alphabet (more than a tenth of its
+// reason when the file cannot be read, is empty, holds no sequence, no
+// letter A, C, G or T, or is written in another alphabet (more than a tenth of its
 // letters are not nucleotide codes, as in a protein file). keepCase keeps
 // lower-case letters (soft-masked) as they are.
 bool ReadControlFile(const std::string& path, bool keepCase, std::vector<std::string>* sequences,

@@ -14,6 +14,7 @@ using testsupport::FileExists;
 using testsupport::RunResult;
 using testsupport::RunTool;
 using testsupport::ScratchDir;
+using testsupport::WithoutSignificance;
 
 namespace {
 
@@ -79,7 +80,7 @@ TEST(Binary, NoArgumentPrintsUsageAndSucceeds) {
               "structure\n"
               "\t-S\tRandom seed (default: the current time)\n" +
                   LongOptionUsage());
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(WithoutSignificance(run.err), "");
 }
 
 TEST(Binary, SeededRunPrintsBannerCommandLineAndCount) {
@@ -151,7 +152,7 @@ TEST(Binary, NoRunAtAllEndsQuietly) {
         const auto run = RunTool(args, cwd.path());
         EXPECT_EQ(run.status, 0) << Joined(args);
         EXPECT_EQ(run.out, "") << Joined(args);
-        EXPECT_EQ(run.err, "") << Joined(args);
+        EXPECT_EQ(WithoutSignificance(run.err), "") << Joined(args);
     }
 }
 
@@ -187,7 +188,7 @@ TEST(Binary, CompletedSetUpPrintsCommandLineAndSequenceCount) {
         std::string expected;
         for (int r = 0; r < c.runs; ++r) expected += RunHeader(args, c.sequences);
         EXPECT_EQ(run.out, expected) << what;
-        EXPECT_EQ(run.err, "") << what;
+        EXPECT_EQ(WithoutSignificance(run.err), "") << what;
     }
 }
 
@@ -200,7 +201,7 @@ TEST(Binary, SameSeededCommandGivesTheSameOutput) {
     EXPECT_EQ(a.status, 0);
     EXPECT_EQ(b.status, 0);
     EXPECT_EQ(a.out, b.out);
-    EXPECT_EQ(a.err, "");
+    EXPECT_EQ(WithoutSignificance(a.err), "");
     EXPECT_EQ(a.out.rfind(RunHeader(args, 18), 0), 0u) << a.out;
 }
 
@@ -228,7 +229,7 @@ TEST(Binary, BackgroundFileThatReadsCleanly) {
     const auto run = RunTool(args, cwd.path());
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, RunHeader(args, 18));
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(WithoutSignificance(run.err), "");
 }
 
 // A background file the run cannot use ends it with one line naming the file

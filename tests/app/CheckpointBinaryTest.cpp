@@ -58,8 +58,9 @@ std::vector<std::string> ResultFiles(const ScratchDir& dir, bool outdir, bool se
     std::vector<std::string> texts;
     for (const std::string& name : names) {
         std::string text = ReadFile(dir.File(name));
-        const std::size_t wall = text.find("\"wallSeconds\"");
-        if (wall != std::string::npos) text.erase(wall, text.find('\n', wall) - wall);
+        for (std::size_t wall = text.find("\"wallSeconds\""); wall != std::string::npos;
+             wall = text.find("\"wallSeconds\"", wall))
+            text.erase(wall, text.find('\n', wall) - wall);
         texts.push_back(text);
     }
     return texts;

@@ -46,8 +46,8 @@ TEST(Shuffle, KeepsEveryWordOfTheSequence) {
         "ACGT",
         "AAAAAAAAAAAAAAA",
         longer,
-        longer.substr(0, 40) + "NNNN" + longer.substr(40, 60) + "N" + longer.substr(100, 3) +
-            "NN" + longer.substr(103, 97),
+        longer.substr(0, 40) + "NNNN" + longer.substr(40, 60) + "N" + longer.substr(100, 3) + "NN" +
+            longer.substr(103, 97),
         "NNNN" + longer.substr(0, 50) + "RYK" + longer.substr(50, 2) + "N" + longer.substr(52),
         longer.substr(0, 80) + "acgtacgt" + longer.substr(80, 80),  // lower case stays in place
     };

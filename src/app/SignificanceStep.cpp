@@ -1,0 +1,175 @@
+#include "app/SignificanceStep.h"
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "controls/ControlSet.h"
+#include "export/RunSummary.h"
+#include "io/FastaFile.h"
+#include "significance/EmptyAnswer.h"
+#include "significance/Significance.h"
+#include "significance/Words.h"
+
+namespace {
+
+// The sequences of a control file, read once per process.
+const std::vector<std::string>* ControlSequences(const INPUTPARAMETER& param, std::string* error) {
+    static std::map<std::string, std::vector<std::string>> read;
+    const std::string& path = param.options.controlFile;
+    auto it = read.find(path);
+    if (it != read.end()) return &it->second;
+    std::vector<std::string> sequences;
+    if (!controls::ReadControlFile(path, param.options.softMask, &sequences, error)) return nullptr;
+    return &read.emplace(path, std::move(sequences)).first->second;
+}
+
+std::string WithCommas(long long n) {
+    std::string digits = std::to_string(n), text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+        text += digits[i];
+    }
+    return text;
+}
+
+void PrintVerdicts(const significance::Report& report, const RunSummary& summary) {
+    using significance::ValueText;
+    if (report.controls == "file") {
+        std::fprintf(stderr, "Significance against the control file (%s letters):\n",
+                     WithCommas(report.controlLetters).c_str());
+    } else {
+        std::fprintf(stderr,
+                     "Significance against %d shuffled copies of each sequence (keeping its "
+                     "%d-letter words):\n",
+                     report.copies, report.wordLength);
+    }
+    for (std::size_t k = 0; k < report.motifs.size(); ++k) {
+        const significance::MotifVerdict& v = report.motifs[k];
+        const std::string name = "Motif_" + std::to_string(v.id);
+        if (!summary.motifs[k].hasSites) {
+            std::fprintf(stderr, "  %s: no sites\n", name.c_str());
+            continue;
+        }
+        if (!v.tested) {
+            std::fprintf(stderr, "  %s %s: not significant (%s)\n", name.c_str(),
+                         summary.motifs[k].consensus.c_str(), v.reason.c_str());
+            continue;
+        }
+        std::fprintf(stderr,
+                     "  %s %s: E = %s, %s (p = %s; its word %s in %lld of %lld input and %lld "
+                     "of %lld control stretches of %d letters)\n",
+                     name.c_str(), summary.motifs[k].consensus.c_str(), ValueText(v.log10E).c_str(),
+                     v.significant ? "significant" : "not significant", ValueText(v.log10P).c_str(),
+                     v.word.c_str(), v.inputHits, v.inputUnits, v.controlHits, v.controlUnits,
+                     significance::kUnitLength);
+    }
+    const significance::ModuleVerdict& m = report.modules;
+    if (!m.tested) {
+        std::fprintf(stderr, "  Modules: not tested (%s)\n", m.reason.c_str());
+        return;
+    }
+    std::fprintf(stderr,
+                 "  Modules: %s (p = %s; %lld of %lld input and %lld of %lld control sequences "
+                 "hold the significant motifs within %d letters)\n",
+                 m.significant ? "significant" : "not significant", ValueText(m.log10P).c_str(),
+                 m.inputWithModule, m.inputSequences, m.controlWithModule, m.controlSequences,
+                 summary.moduleLength);
+}
+
+// A warning, with its measured causes, when no motif has sites or none is
+// significant.
+void WarnEmptyAnswer(const INPUTPARAMETER& param, const std::vector<std::string>& input,
+                     const RunSummary& summary) {
+    int withSites = 0, significant = 0;
+    for (const SummaryMotif& motif : summary.motifs) withSites += motif.hasSites ? 1 : 0;
+    for (const significance::MotifVerdict& v : summary.significance.motifs)
+        significant += v.significant ? 1 : 0;
+    if (withSites > 0 && significant > 0) return;
+    significance::RunFacts facts;
+    for (const std::string& s : input) {
+        facts.lengths.push_back(static_cast<int>(s.size()));
+        for (const char c : s) facts.maskedLetters += significance::LetterCode(c) < 0 ? 1 : 0;
+    }
+    facts.motifCount = param.motifCount;
+    facts.moduleLength = param.moduleLength;
+    facts.independent = param.independent != 0;
+    facts.minWidth = param.minWidth;
+    facts.siteCost = param.options.siteCost;
+    facts.threshold = param.threshold;
+    facts.iterations = param.maxIter;
+    if (withSites == 0) {
+        std::fputs("Tessalune: warning: no motif found: every motif reports \"No sites found!\"\n",
+                   stderr);
+    } else {
+        std::fprintf(stderr,
+                     "Tessalune: warning: no motif is significant (E below %g against the "
+                     "controls); %d reported as not significant\n",
+                     param.options.evalueThreshold, withSites);
+    }
+    for (const std::string& cause : significance::EmptyAnswerCauses(facts))
+        std::fprintf(stderr, "Tessalune: warning: likely cause: %s\n", cause.c_str());
+}
+
+}  // namespace
+
+bool CheckControlOption(const INPUTPARAMETER& param) {
+    if (param.options.controlFile.empty()) return true;
+    std::string error;
+    if (ControlSequences(param, &error)) return true;
+    std::fprintf(stderr, "Option --control: %s %s\n", param.options.controlFile.c_str(),
+                 error.c_str());
+    return false;
+}
+
+void JudgeRun(const INPUTPARAMETER& param, RunSummary* summary) {
+    const auto start = std::chrono::steady_clock::now();
+    io::FastaRecords input;
+    std::string error;
+    if (!io::ReadFastaFile(param.seqFile.CStr(), &input, &error, param.options.softMask)) {
+        std::fprintf(stderr, "Tessalune: warning: no significance: %s: %s\n", param.seqFile.CStr(),
+                     error.c_str());
+        return;
+    }
+    long long letters = 0;
+    for (const std::string& s : input.seqs) letters += static_cast<long long>(s.size());
+    controls::ControlSettings settings;
+    settings.seed = summary->seed;
+    controls::ControlSet set;
+    if (param.options.controlFile.empty()) {
+        // One group more than the copies: it stands in for the input.
+        const int copies = controls::ShuffledCopies(letters, settings);
+        set = controls::ControlSet::Shuffled(input.seqs, copies + 1, settings);
+    } else {
+        const std::vector<std::string>* file = ControlSequences(param, &error);
+        if (!file) {
+            std::fprintf(stderr, "Tessalune: warning: no significance: %s %s\n",
+                         param.options.controlFile.c_str(), error.c_str());
+            return;
+        }
+        set = controls::ControlSet::FromFile(*file, letters, settings);
+    }
+    std::vector<significance::MotifInput> motifs;
+    for (const SummaryMotif& motif : summary->motifs) {
+        significance::MotifInput m;
+        m.id = motif.id;
+        m.hasSites = motif.hasSites;
+        m.frequencies = motif.frequencies;
+        motifs.push_back(m);
+    }
+    significance::Settings judge;
+    judge.bothStrands = summary->bothStrands;
+    judge.independent = summary->independent;
+    judge.moduleLength = summary->moduleLength;
+    judge.motifsTried = summary->motifCount * param.options.chains;
+    judge.evalueThreshold = param.options.evalueThreshold;
+    summary->significance = significance::Assess(input.seqs, set, motifs, judge);
+    summary->significance.controlFile = param.options.controlFile;
+    summary->significance.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!param.options.quiet) PrintVerdicts(summary->significance, *summary);
+    WarnEmptyAnswer(param, input.seqs, *summary);
+}
