@@ -98,6 +98,7 @@ bool InputChecksums(const INPUTPARAMETER& param, std::vector<CheckpointInput>* i
     std::vector<std::string> paths = {param.seqFile.CStr()};
     if (param.useBgFile) paths.push_back(param.bgFile.CStr());
     if (param.readPWM) paths.push_back(param.pwmFile.CStr());
+    if (!param.options.controlFile.empty()) paths.push_back(param.options.controlFile);
     for (const std::string& path : paths) {
         CheckpointInput input;
         input.path = path;

@@ -7,8 +7,8 @@
 // The test of a motif: the motif was fitted to the input, so any score of
 // its own sites there is biased in its favour; it is judged instead by the
 // words (5 to 10 letters) of its consensus. A word's evidence is Fisher's
-// exact test of the units (stretches of 100 letters) that hold it in the
-// input against the units of the controls; the motif's p-value is that of
+// exact test of the units (sequences, cut into stretches of 1,000 letters)
+// that hold it in the input against the units of the controls; the motif's p-value is that of
 // its best word, calibrated for the search: the same smallest p over every
 // word is taken on groups of controls that stand in for the input (each
 // shaped like it), which gives the number of words effectively tried m,

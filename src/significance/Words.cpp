@@ -34,25 +34,6 @@ std::string CodeWord(std::uint64_t code, int k) {
     return word;
 }
 
-namespace {
-
-// Pairs of equal triplets over the triplets less one (DUST score of a word).
-double TripletScore(const std::string& word) {
-    const int triplets = static_cast<int>(word.size()) - 2;
-    if (triplets < 2) return 0.0;
-    std::array<int, 64> count{};
-    for (int i = 0; i < triplets; ++i) {
-        int t = 0;
-        for (int j = 0; j < 3; ++j) t = t * 4 + std::max(0, LetterCode(word[i + j]));
-        ++count[t];
-    }
-    double pairs = 0.0;
-    for (const int c : count) pairs += c * (c - 1) / 2.0;
-    return pairs / (triplets - 1);
-}
-
-}  // namespace
-
 bool IsSimpleWord(const std::string& word) {
     return IsSimpleCode(WordCode(word, false), static_cast<int>(word.size()));
 }
@@ -70,7 +51,19 @@ bool IsSimpleCode(std::uint64_t code, int k) {
 }
 
 bool IsSimpleConsensus(const std::string& consensus) {
-    return TripletScore(consensus) >= 0.5;
+    const int n = static_cast<int>(consensus.size());
+    if (n == 0) return false;
+    // Mismatches against the best run of one letter or alternation of two:
+    // per phase (even, odd positions) the letters that differ from its most
+    // frequent one.
+    std::array<std::array<int, 4>, 2> count{};
+    for (int i = 0; i < n; ++i) ++count[i % 2][std::max(0, LetterCode(consensus[i]))];
+    int bestRun = n;
+    for (int b = 0; b < 4; ++b) bestRun = std::min(bestRun, n - count[0][b] - count[1][b]);
+    const int even = *std::max_element(count[0].begin(), count[0].end());
+    const int odd = *std::max_element(count[1].begin(), count[1].end());
+    const int bestAlternation = n - even - odd;
+    return 4 * std::min(bestRun, bestAlternation) <= n;
 }
 
 int UnitCount(int n) {

@@ -14,9 +14,11 @@ constexpr int kMinWord = 5;
 constexpr int kMaxWord = 10;
 // Letters of one counting unit: a sequence is cut into stretches of this
 // length (the last one takes up a rest of less than half of it), and a word
-// counts once per stretch that holds it, so repeats inside a stretch count
-// once and long and short sequences compare by their length.
-constexpr int kUnitLength = 100;
+// counts once per stretch that holds it. Most inputs (peaks, promoters) are
+// one unit a sequence, so the copies of a repeat inside one sequence count
+// once, while a long sequence is not held to one unit, where every short
+// word would be found.
+constexpr int kUnitLength = 1000;
 
 // The code of an upper-case A, C, G, T (0..3); -1 for every other byte (N,
 // IUPAC codes, lower-case letters, which are soft-masked where they are kept).
@@ -42,8 +44,9 @@ std::string CodeWord(std::uint64_t code, int k);
 bool IsSimpleWord(const std::string& word);
 // IsSimpleWord of the word of a code of length k.
 bool IsSimpleCode(std::uint64_t code, int k);
-// A motif consensus that is a simple repeat: its DUST score is 1/2 or more
-// (most of its triplets repeat, as in TTTTTTTCTTT or TATATATACA).
+// A motif consensus that is a simple repeat: a run of one letter or an
+// alternation of two in all but a quarter of its places at most (as in
+// TTTTTTTCTTT or TATATATACA).
 bool IsSimpleConsensus(const std::string& consensus);
 
 // Units of a sequence of n letters (kUnitLength each, a short rest joined to

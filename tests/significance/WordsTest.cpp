@@ -23,7 +23,10 @@ TEST(Words, SimpleWordsAreRunsAndShortRepeats) {
             << word;
     EXPECT_TRUE(IsSimpleConsensus("TTTTTTTCTTT"));
     EXPECT_TRUE(IsSimpleConsensus("TATATATACA"));
+    EXPECT_TRUE(IsSimpleConsensus("GTATATAAATATA"));
     EXPECT_FALSE(IsSimpleConsensus("GCCACACCCA"));
+    EXPECT_FALSE(IsSimpleConsensus("GACCCCCCGCTGT")) << "a run inside a real motif";
+    EXPECT_FALSE(IsSimpleConsensus("GCATGAAAAAA")) << "its words decide";
     EXPECT_FALSE(IsSimpleConsensus("TGTGACTCATCGG"));
 }
 
@@ -38,23 +41,23 @@ TEST(Words, UnitsCutSequencesIntoStretches) {
     struct Case {
         int length, units;
     };
-    for (const Case c : {Case{0, 0}, Case{1, 1}, Case{49, 1}, Case{100, 1}, Case{149, 1},
-                         Case{150, 2}, Case{250, 3}, Case{800, 8}})
+    for (const Case c : {Case{0, 0}, Case{1, 1}, Case{499, 1}, Case{1000, 1}, Case{1499, 1},
+                         Case{1500, 2}, Case{2500, 3}, Case{8000, 8}})
         EXPECT_EQ(UnitCount(c.length), c.units) << c.length;
-    EXPECT_EQ(UnitOf(99, 800), 0);
-    EXPECT_EQ(UnitOf(100, 800), 1);
-    EXPECT_EQ(UnitOf(140, 149), 0) << "a short rest belongs to the last unit";
+    EXPECT_EQ(UnitOf(999, 8000), 0);
+    EXPECT_EQ(UnitOf(1000, 8000), 1);
+    EXPECT_EQ(UnitOf(1400, 1499), 0) << "a short rest belongs to the last unit";
 }
 
 TEST(Words, PresenceCountsEachWordOncePerUnit) {
     // Unit 1 holds GATTACA twice and its reverse complement once; unit 2 once,
     // through N in unit 3 never; a second sequence holds it on the other strand.
-    std::string first(300, 'C');
+    std::string first(3000, 'C');
     first.replace(10, 7, "GATTACA");
-    first.replace(40, 7, "GATTACA");
-    first.replace(70, 7, "TGTAATC");
-    first.replace(150, 7, "GATTACA");
-    first.replace(250, 7, "GATNACA");
+    first.replace(400, 7, "GATTACA");
+    first.replace(700, 7, "TGTAATC");
+    first.replace(1500, 7, "GATTACA");
+    first.replace(2500, 7, "GATNACA");
     std::string second(100, 'G');
     second.replace(20, 7, "TGTAATC");
     WordCounter counter(7);
