@@ -39,13 +39,17 @@ std::string WithCommas(long long n) {
 void PrintVerdicts(const significance::Report& report, const RunSummary& summary) {
     using significance::ValueText;
     if (report.controls == "file") {
-        std::fprintf(stderr, "Significance against the control file (%s letters):\n",
-                     WithCommas(report.controlLetters).c_str());
+        std::fprintf(stderr,
+                     "Significance against the control file (%s letters; a unit is a sequence, "
+                     "or %s letters of a longer one):\n",
+                     WithCommas(report.controlLetters).c_str(),
+                     WithCommas(significance::kUnitLength).c_str());
     } else {
         std::fprintf(stderr,
                      "Significance against %d shuffled copies of each sequence (keeping its "
-                     "%d-letter words):\n",
-                     report.copies, report.wordLength);
+                     "%d-letter words; a unit is a sequence, or %s letters of a longer one):\n",
+                     report.copies, report.wordLength,
+                     WithCommas(significance::kUnitLength).c_str());
     }
     for (std::size_t k = 0; k < report.motifs.size(); ++k) {
         const significance::MotifVerdict& v = report.motifs[k];
@@ -60,12 +64,13 @@ void PrintVerdicts(const significance::Report& report, const RunSummary& summary
             continue;
         }
         std::fprintf(stderr,
-                     "  %s %s: E = %s, %s (p = %s; its word %s in %lld of %lld input and %lld "
-                     "of %lld control stretches of %d letters)\n",
+                     "  %s %s: E = %s, %s (p = %s; its word %s in %s of %s input and %s of %s "
+                     "control units)\n",
                      name.c_str(), summary.motifs[k].consensus.c_str(), ValueText(v.log10E).c_str(),
                      v.significant ? "significant" : "not significant", ValueText(v.log10P).c_str(),
-                     v.word.c_str(), v.inputHits, v.inputUnits, v.controlHits, v.controlUnits,
-                     significance::kUnitLength);
+                     v.word.c_str(), WithCommas(v.inputHits).c_str(),
+                     WithCommas(v.inputUnits).c_str(), WithCommas(v.controlHits).c_str(),
+                     WithCommas(v.controlUnits).c_str());
     }
     const significance::ModuleVerdict& m = report.modules;
     if (!m.tested) {
@@ -73,10 +78,11 @@ void PrintVerdicts(const significance::Report& report, const RunSummary& summary
         return;
     }
     std::fprintf(stderr,
-                 "  Modules: %s (p = %s; %lld of %lld input and %lld of %lld control sequences "
-                 "hold the significant motifs within %d letters)\n",
+                 "  Modules: %s (p = %s; %s of %s input and %s of %s control sequences hold "
+                 "the significant motifs within %d letters)\n",
                  m.significant ? "significant" : "not significant", ValueText(m.log10P).c_str(),
-                 m.inputWithModule, m.inputSequences, m.controlWithModule, m.controlSequences,
+                 WithCommas(m.inputWithModule).c_str(), WithCommas(m.inputSequences).c_str(),
+                 WithCommas(m.controlWithModule).c_str(), WithCommas(m.controlSequences).c_str(),
                  summary.moduleLength);
 }
 

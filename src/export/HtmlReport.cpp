@@ -303,9 +303,9 @@ void WriteMotifVerdict(const RunSummary& r, const SummaryMotif& motif, std::ostr
     out << "E = " << HtmlEscape(significance::ValueText(v->log10E))
         << ", p = " << HtmlEscape(significance::ValueText(v->log10P)) << "<br>Its word <code>"
         << HtmlEscape(v->word) << "</code> lies in " << Count(v->inputHits) << " of "
-        << Count(v->inputUnits) << " input stretches of " << Count(significance::kUnitLength)
-        << " letters and in " << Count(v->controlHits) << " of " << Count(v->controlUnits)
-        << " control stretches.</div>";
+        << Count(v->inputUnits) << " input units and in " << Count(v->controlHits) << " of "
+        << Count(v->controlUnits) << " control units (a unit: a sequence, or "
+        << Count(significance::kUnitLength) << " letters of a longer one).</div>";
 }
 
 // The verdict on the modules, above the module map.

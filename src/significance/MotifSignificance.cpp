@@ -42,9 +42,8 @@ double FamilySize(const std::vector<std::vector<char>>& simple, bool bothStrands
 
 // ln of the smallest p-value of any word of the family in group `own`
 // against the other groups (counts: those of `all`, which holds own, minus
-// own's). For a given
-// number of units a in own, the word with the fewest control units is the
-// most significant, so one test per value of a suffices.
+// own's). For a given number of units a in own, the word with the fewest
+// control units is the most significant, so one test per value of a suffices.
 double SmallestLogP(const WordPresence& own, const WordPresence& all, long long otherUnits,
                     const std::vector<std::vector<char>>& simple) {
     const long long n1 = own.unitCount();
@@ -186,7 +185,8 @@ Report Assess(const std::vector<std::string>& input, const controls::ControlSet&
         if (!motif.hasSites) {
             verdict.reason = "no sites";
         } else if (IsSimpleConsensus(consensus)) {
-            verdict.reason = "a simple repeat, as frequent in the controls' composition";
+            verdict.reason =
+                "a simple repeat: runs and alternations of letters are not taken for motifs";
         } else {
             double bestLogP = 1.0;
             const int w = static_cast<int>(consensus.size());

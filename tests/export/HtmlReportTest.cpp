@@ -206,9 +206,10 @@ TEST(HtmlReport, VerdictsBesideTheLogosAndOnTheModules) {
     r.significance.modules.reason = "fewer than two significant motifs";
     const std::string page = Page(r);
     const std::size_t logos = page.find("data-strand=\"reverse\"");
-    const std::size_t verdict = page.find("<div class=\"verdict significant\"><b>Significant</b>E = "
-                                          "1.3e-05, p = 6.3e-06<br>Its word <code>TGACA</code> "
-                                          "lies in 2 of 2 input stretches");
+    const std::size_t verdict = page.find(
+        "<div class=\"verdict significant\"><b>Significant</b>E = "
+        "1.3e-05, p = 6.3e-06<br>Its word <code>TGACA</code> "
+        "lies in 2 of 2 input units");
     EXPECT_NE(verdict, std::string::npos);
     EXPECT_LT(logos, verdict);
     EXPECT_LT(verdict, page.find("<h4>Sites"));
