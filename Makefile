@@ -6,7 +6,7 @@ JOBS ?= 2
 CMAKE ?= cmake
 PREFIX ?= /usr/local
 
-.PHONY: all build demo test test-browser screenshot test-sanitize test-tsan bench bench-accuracy fuzz fuzz-run clean install package
+.PHONY: all build demo test test-browser screenshot test-sanitize test-tsan bench bench-accuracy bench-significance fuzz fuzz-run clean install package
 
 all: build
 
@@ -89,3 +89,9 @@ bench:
 # of the tests). SETS picks data sets: crp0 devgap ownplant devscale.
 bench-accuracy: build
 	bench/accuracy/run.sh $(BUILD)/Tessalune $(SETS)
+
+# Significance on real sets with a known motif and on their shuffles (minutes,
+# not part of the tests). SETS picks sets: gcn4 ino klf1_short crp0 and each
+# with _shuffled (made by build-bench/shuffle_fasta from the set, seed 2718).
+bench-significance: build
+	bench/significance/run.sh $(BUILD)/Tessalune $(SETS)

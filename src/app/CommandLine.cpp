@@ -21,6 +21,7 @@
 #include "app/OutputFolder.h"
 #include "app/ProgressBar.h"
 #include "app/RunSettings.h"
+#include "app/SignificanceStep.h"
 #include "core/FaultPoints.h"
 #include "core/Messages.h"
 #include "export/RunSummary.h"
@@ -92,6 +93,7 @@ bool InputChecksums(const INPUTPARAMETER& param, std::vector<CheckpointInput>* i
     std::vector<std::string> paths = {param.seqFile.CStr()};
     if (param.useBgFile) paths.push_back(param.bgFile.CStr());
     if (param.readPWM) paths.push_back(param.pwmFile.CStr());
+    if (!param.options.controlFile.empty()) paths.push_back(param.options.controlFile);
     for (const std::string& path : paths) {
         CheckpointInput input;
         input.path = path;
@@ -413,7 +415,7 @@ int RunModSampling(INPUTPARAMETER* param, int runIndex, OutputFolder* folder,
     RunSummary* wanted = outdir.empty() ? nullptr : &summary;
     int status;
     if (param->options.chains > 1) {
-        status = RunChains(param, runIndex, outFile, wanted, [folder] {
+        status = RunChains(param, runIndex, outFile, &summary, [folder] {
             if (folder) folder->ReplaceEarlierRun();
         });
         if (status > 1) return status;  // a chain failed: no results
@@ -426,7 +428,7 @@ int RunModSampling(INPUTPARAMETER* param, int runIndex, OutputFolder* folder,
         ProgressBar bar(stderr, runIndex + 1, param->runCount, IsTerminal(stdout));
         if (ProgressBarWanted(param->options)) observers.Add(&bar);
         SummaryRecorder recorder(&summary);
-        if (wanted) observers.Add(&recorder);
+        observers.Add(&recorder);  // the significance step reads the motifs from it
         ReplaceBeforeResults replace(folder);
         RunControl* runControl = control;
         if (control) {
@@ -439,6 +441,7 @@ int RunModSampling(INPUTPARAMETER* param, int runIndex, OutputFolder* folder,
             return control ? StoppedStatus(*control) : 1;
         status = sampler.failedFiles.empty() ? 0 : 1;
     }
+    JudgeRun(*param, &summary);
     if (!wanted) return status;
 
     // The standard files of run r of several go into run_r inside the folder.
@@ -511,6 +514,7 @@ int RunTessalune(int argc, char** argv) {
         std::fputs("Option --word-start cannot be combined with a matrix file (-M)\n", stderr);
         return 1;
     }
+    if (!CheckControlOption(param)) return 1;
     if (param.options.stopAfterIteration > 0 && param.options.checkpoint.empty()) {
         std::fputs("Option --stop-after-iteration needs --checkpoint\n", stderr);
         return 1;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -176,6 +177,27 @@ bool SetSoftMask(RunOptions& options, const std::string&, std::string*) {
     return true;
 }
 
+bool SetControl(RunOptions& options, const std::string& value, std::string* error) {
+    if (value.empty()) {
+        *error = "Option --control needs a FASTA file name";
+        return false;
+    }
+    options.controlFile = value;
+    return true;
+}
+
+bool SetEvalueThreshold(RunOptions& options, const std::string& value, std::string* error) {
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(value.c_str(), &end);
+    if (value.empty() || *end != '\0' || errno != 0 || !(v > 0.0) || !std::isfinite(v)) {
+        *error = "Option --evalue-threshold needs a number above 0, not \"" + value + "\"";
+        return false;
+    }
+    options.evalueThreshold = v;
+    return true;
+}
+
 bool SetSequenceBackground(RunOptions& options, const std::string&, std::string*) {
     options.sequenceBackground = true;
     return true;
@@ -232,6 +254,13 @@ const std::vector<LongOption>& LongOptionTable() {
          "No motif sites on lower-case letters (soft-masked repeats of a genome); they stay in "
          "the sequences, explained by the background",
          true, false, SetSoftMask},
+        {"control", "FILE",
+         "Judge the motifs against these control sequences (FASTA, plain or gzip) instead of "
+         "shuffled copies of the input",
+         true, false, SetControl},
+        {"evalue-threshold", "X",
+         "Motifs with an E-value of X or more are marked not significant (default 0.05)", true,
+         false, SetEvalueThreshold},
         {"max-memory", "SIZE",
          "Stop before the first iteration when the run would need more than SIZE bytes "
          "(K, M, G, T)",

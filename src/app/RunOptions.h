@@ -27,4 +27,6 @@ struct RunOptions {
     bool accurate = false;  // --accurate: the preset of the measured best settings
     long long maxMemory = 0;   // --max-memory: bytes a run may use (0 = what the system allows)
     bool softMask = false;     // --soft-mask: no sites on lower-case (soft-masked) letters
+    std::string controlFile;   // --control: control sequences ("" = shuffled copies of the input)
+    double evalueThreshold = 0.05;  // --evalue-threshold: E at or above it is not significant
 };

@@ -86,6 +86,8 @@ std::vector<SummarySetting> RunSettings(const INPUTPARAMETER& param) {
         Flag("--mask-repeats", o.maskRepeats),
         Flag("--accurate", o.accurate),
         Flag("--soft-mask", o.softMask),
+        TextOrNone("--control", !o.controlFile.empty(), o.controlFile),
+        Number("--evalue-threshold", o.evalueThreshold),
         IntegerOrNone("--max-memory", o.maxMemory),
     };
 }

@@ -9,6 +9,7 @@
 
 #include "export/RunFiles.h"
 #include "export/TrackOrder.h"
+#include "significance/Words.h"
 
 namespace {
 
@@ -182,6 +183,9 @@ table.sites td.num{text-align:right}
 .burnin{fill:#eef2f6}
 .boundary{stroke:#b3261e;stroke-width:1.5;stroke-dasharray:5 3}
 .widthmove{stroke:#7b3294;stroke-width:1.5}
+.verdict{max-width:260px;font-size:.9em;border-left:4px solid #c9d2dc;padding:2px 8px;margin-bottom:20px}
+.verdict.significant{border-color:#109648}
+.verdict b{display:block}
 )";
 
 // Highlights the sites of one motif in the module map when its legend button
@@ -217,6 +221,16 @@ void WriteGlyphs(std::ostream& out) {
 
 // ---- Run panel --------------------------------------------------------------
 
+// What the motifs were judged against, for the run panel.
+std::string ControlsText(const significance::Report& s) {
+    std::string text = s.controls == "file"
+                           ? "the control file <code>" + HtmlEscape(s.controlFile) + "</code>"
+                           : Count(s.copies) + " shuffled copies of each sequence (keeping its " +
+                                 std::to_string(s.wordLength) + "-letter words)";
+    return text + ", " + Count(s.controlLetters) + " letters; E below " +
+           HtmlEscape(significance::ValueText(std::log10(s.evalueThreshold))) + " is significant";
+}
+
 void Row(std::ostream& out, const char* label, const std::string& html) {
     out << "<tr><th>" << label << "</th><td>" << html << "</td></tr>\n";
 }
@@ -251,7 +265,12 @@ void WriteRunPanel(const RunSummary& r, std::ostream& out) {
             Count(r.iterations - r.burnIn) + " recorded)");
     Row(out, "Best log posterior", Fixed(r.bestLogPosterior, 2));
     if (r.modelOdds) Row(out, "Log-PMO", Fixed(r.logOdds, 2));
-    Row(out, "Run time", Duration(r.wallSeconds));
+    Row(out, "Run time",
+        Duration(r.wallSeconds) +
+            (r.significance.computed
+                 ? ", then " + Duration(r.significance.seconds) + " for the significance"
+                 : std::string()));
+    if (r.significance.computed) Row(out, "Significance", ControlsText(r.significance));
 
     // The classic files lie in the --outdir folder, one level up with -N.
     std::vector<std::string> paths = RunFilePaths(r);
@@ -268,6 +287,52 @@ void WriteRunPanel(const RunSummary& r, std::ostream& out) {
     files += "</span>";
     Row(out, "Files", files);
     out << "</table></section>\n";
+}
+
+// ---- Significance -----------------------------------------------------------
+
+// A motif's verdict against the controls, beside its logos.
+void WriteMotifVerdict(const RunSummary& r, const SummaryMotif& motif, std::ostream& out) {
+    const significance::MotifVerdict* v = VerdictOf(r, motif);
+    if (!v) return;
+    out << "<div class=\"verdict" << (v->significant ? " significant" : "") << "\"><b>"
+        << (v->significant ? "Significant" : "Not significant") << "</b>";
+    if (!v->tested) {
+        out << HtmlEscape(v->reason) << "</div>";
+        return;
+    }
+    out << "E = " << HtmlEscape(significance::ValueText(v->log10E))
+        << ", p = " << HtmlEscape(significance::ValueText(v->log10P)) << "<br>Its word <code>"
+        << HtmlEscape(v->word) << "</code> lies in " << Count(v->inputHits) << " of "
+        << Count(v->inputUnits) << " input units and in " << Count(v->controlHits) << " of "
+        << Count(v->controlUnits) << " control units (a unit: a sequence, or "
+        << Count(significance::kUnitLength) << " letters of a longer one).</div>";
+}
+
+// The verdict on the modules, above the module map.
+void WriteModuleVerdict(const RunSummary& r, std::ostream& out) {
+    if (!r.significance.computed) return;
+    const significance::ModuleVerdict& m = r.significance.modules;
+    out << "<p class=\"verdict" << (m.significant ? " significant" : "")
+        << "\" id=\"module-verdict\"><b>Modules: "
+        << (m.tested ? (m.significant ? "significant" : "not significant") : "not tested")
+        << "</b>";
+    if (!m.tested) {
+        out << HtmlEscape(m.reason) << "</p>\n";
+        return;
+    }
+    std::string motifs;
+    for (std::size_t i = 0; i < m.motifIds.size(); ++i) {
+        motifs += (i == 0                       ? ""
+                   : i + 1 == m.motifIds.size() ? " and "
+                                                : ", ") +
+                  std::to_string(m.motifIds[i]);
+    }
+    out << "p = " << HtmlEscape(significance::ValueText(m.log10P)) << ": "
+        << Count(m.inputWithModule) << " of " << Count(m.inputSequences) << " input sequences and "
+        << Count(m.controlWithModule) << " of " << Count(m.controlSequences)
+        << " control sequences hold motifs " << motifs << " within " << Count(r.moduleLength)
+        << " letters.</p>\n";
 }
 
 // ---- Motifs panel -----------------------------------------------------------
@@ -385,6 +450,7 @@ void WriteMotifsPanel(const RunSummary& r, std::ostream& out) {
         WriteLogo(motif.frequencies, "forward", "Motif " + std::to_string(motif.id), out);
         WriteLogo(reverse, "reverse", "Motif " + std::to_string(motif.id) + ", reverse complement",
                   out);
+        WriteMotifVerdict(r, motif, out);
         out << "</div>\n";
         WriteSiteTable(r, motif, out);
         out << "</div>\n";
@@ -526,7 +592,9 @@ void WriteModuleMap(const RunSummary& r, std::ostream& out) {
     out << " Lines are drawn to scale (the longest is " << Count(longest)
         << " bp). Boxes are modules; marks above a line are sites on the forward strand, below "
            "it on the reverse strand; the filled track under each line is the module "
-           "probability along the sequence (0 to 1).</p>\n<div class=\"legend\">";
+           "probability along the sequence (0 to 1).</p>\n";
+    WriteModuleVerdict(r, out);
+    out << "<div class=\"legend\">";
     for (int k = 0; k < static_cast<int>(r.motifs.size()); ++k) {
         const SummaryMotif& motif = r.motifs[k];
         if (!motif.hasSites) continue;

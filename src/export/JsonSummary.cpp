@@ -7,6 +7,7 @@
 #include "export/JsonWriter.h"
 #include "export/RunFiles.h"
 #include "export/TrackOrder.h"
+#include "significance/Words.h"
 
 namespace {
 
@@ -88,7 +89,80 @@ void WriteInput(const RunSummary& r, JsonWriter& json) {
     json.EndObject();
 }
 
-void WriteMotif(const SummaryMotif& motif, JsonWriter& json) {
+// A p- or E-value (given as log10): the number (never 0: at least the
+// smallest normal double) and its log10 (exact, also below that).
+void WriteValue(JsonWriter& json, const char* key, const char* logKey, double log10Value) {
+    json.Number(key, significance::FromLog10(log10Value), "%.3g");
+    json.Number(logKey, log10Value, "%.3f");
+}
+
+// A motif's verdict against the controls.
+void WriteVerdict(const significance::MotifVerdict* v, JsonWriter& json) {
+    if (!v) {
+        json.Null("significance");
+        return;
+    }
+    json.BeginObject("significance");
+    json.Bool("tested", v->tested);
+    json.Bool("significant", v->significant);
+    WriteValue(json, "pValue", "log10PValue", v->log10P);
+    WriteValue(json, "eValue", "log10EValue", v->log10E);
+    if (v->tested) {
+        json.String("word", v->word);
+        json.Number("log10WordPValue", v->log10WordP, "%.3f");
+        json.Integer("inputUnits", v->inputUnits);
+        json.Integer("inputUnitsWithWord", v->inputHits);
+        json.Integer("controlUnits", v->controlUnits);
+        json.Integer("controlUnitsWithWord", v->controlHits);
+    } else {
+        json.String("reason", v->reason);
+    }
+    json.EndObject();
+}
+
+// How the run was judged, and the verdict on its modules.
+void WriteSignificance(const RunSummary& r, JsonWriter& json) {
+    const significance::Report& s = r.significance;
+    if (!s.computed) {
+        json.Null("significance");
+        return;
+    }
+    json.BeginObject("significance");
+    json.String("controls", s.controls);
+    if (s.controlFile.empty()) {
+        json.Null("controlFile");
+    } else {
+        json.String("controlFile", s.controlFile);
+    }
+    json.Integer("shuffleWordLength", s.wordLength);
+    json.Integer("copies", s.copies);
+    json.Integer("controlLetters", s.controlLetters);
+    json.Integer("unitLength", significance::kUnitLength);
+    json.Number("wordsTried", s.wordsTried, "%.1f");
+    json.Integer("motifsTried", s.motifsTried);
+    json.Number("evalueThreshold", s.evalueThreshold);
+    json.Number("wallSeconds", s.seconds, "%.3f");
+    const significance::ModuleVerdict& m = s.modules;
+    json.BeginObject("modules");
+    json.Bool("tested", m.tested);
+    json.Bool("significant", m.significant);
+    if (m.tested) {
+        json.BeginArray("motifs");
+        for (const int id : m.motifIds) json.String(nullptr, "Motif_" + std::to_string(id));
+        json.EndArray();
+        WriteValue(json, "pValue", "log10PValue", m.log10P);
+        json.Integer("inputSequences", m.inputSequences);
+        json.Integer("inputSequencesWithModule", m.inputWithModule);
+        json.Integer("controlSequences", m.controlSequences);
+        json.Integer("controlSequencesWithModule", m.controlWithModule);
+    } else {
+        json.String("reason", m.reason);
+    }
+    json.EndObject();
+    json.EndObject();
+}
+
+void WriteMotif(const RunSummary& r, const SummaryMotif& motif, JsonWriter& json) {
     json.BeginObject();
     json.String("id", "Motif_" + std::to_string(motif.id));
     json.Integer("width", motif.width);
@@ -102,6 +176,7 @@ void WriteMotif(const SummaryMotif& motif, JsonWriter& json) {
         json.EndArray();
     }
     json.EndArray();
+    WriteVerdict(VerdictOf(r, motif), json);
     json.EndObject();
 }
 
@@ -169,10 +244,11 @@ void WriteJsonSummary(const RunSummary& r, std::ostream& out) {
     WriteParameters(r, json);
     WriteInput(r, json);
     json.BeginArray("motifs");
-    for (const SummaryMotif& motif : r.motifs) WriteMotif(motif, json);
+    for (const SummaryMotif& motif : r.motifs) WriteMotif(r, motif, json);
     json.EndArray();
     json.Integer("moduleCount", static_cast<long long>(r.modules.size()));
     WriteModules(r, json);
+    WriteSignificance(r, json);
     if (r.modelOdds) {
         json.Number("logPMO", r.logOdds);
     } else {

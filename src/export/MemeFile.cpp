@@ -12,8 +12,11 @@ void WriteMemeFile(const RunSummary& summary, std::ostream& out) {
     for (const SummaryMotif& motif : summary.motifs) {
         if (!motif.hasSites) continue;
         out << "MOTIF Motif_" << motif.id << ' ' << motif.consensus << '\n';
+        // The E-value against the controls; 1 (no claim) for a motif not judged.
+        const significance::MotifVerdict* verdict = VerdictOf(summary, motif);
         out << "letter-probability matrix: alength= 4 w= " << motif.frequencies.size()
-            << " nsites= " << motif.siteCount << " E= 0\n";
+            << " nsites= " << motif.siteCount
+            << " E= " << (verdict ? significance::ValueNumberText(verdict->log10E) : "1") << '\n';
         for (const std::array<double, 4>& row : motif.frequencies) {
             std::snprintf(line, sizeof line, "%.3f\t%.3f\t%.3f\t%.3f\n", row[0], row[1], row[2],
                           row[3]);

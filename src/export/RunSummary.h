@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/RunObserver.h"
+#include "significance/Significance.h"
 
 struct SummarySequence {
     std::string name;  // the header line, ">" included (as the results file prints it)
@@ -100,6 +101,8 @@ struct RunSummary {
     std::vector<int> widthMoveIterations;  // iterations with width and phase moves
     double bestLogPosterior = 0.0;
     double wallSeconds = 0.0;
+    // Significance of the motifs and modules against controls (filled after the run).
+    significance::Report significance;
 };
 
 // An observer that records the trace of a run and fills a RunSummary at its
@@ -115,6 +118,16 @@ class SummaryRecorder : public RunObserver {
     RunSummary* summary;
     double startSeconds;
 };
+
+// The significance verdict of a motif (matched by its id), or nullptr when
+// the run was not judged.
+inline const significance::MotifVerdict* VerdictOf(const RunSummary& summary,
+                                                   const SummaryMotif& motif) {
+    for (const significance::MotifVerdict& verdict : summary.significance.motifs) {
+        if (verdict.id == motif.id) return &verdict;
+    }
+    return nullptr;
+}
 
 // The module probability of position p of sequence s as the results file prints it.
 inline double ModuleProbability(const RunSummary& summary, int s, int p) {

@@ -14,6 +14,7 @@ using testsupport::FileExists;
 using testsupport::RunResult;
 using testsupport::RunTool;
 using testsupport::ScratchDir;
+using testsupport::WithoutSignificance;
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST(Binary, NoArgumentPrintsUsageAndSucceeds) {
               "\t\tThe default results file is Output.txt (module probabilities: "
               "Output.txt_modpr.txt)\n" +
                   LongOptionUsage());
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(WithoutSignificance(run.err), "");
 }
 
 TEST(Binary, SeededRunPrintsBannerCommandLineAndCount) {
@@ -197,9 +198,11 @@ TEST(Binary, CompletedSetUpPrintsCommandLineAndSequenceCount) {
         std::string expected;
         for (int r = 0; r < c.runs; ++r) expected += RunHeader(args, c.sequences);
         EXPECT_EQ(run.out, expected) << what;
-        // nothing on standard error but the parse's warnings (-w above -W, stray words)
-        for (std::size_t at = 0; at < run.err.size(); at = run.err.find('\n', at) + 1) {
-            EXPECT_EQ(run.err.compare(at, 20, "Tessalune: warning: "), 0) << what << run.err;
+        // nothing on standard error but the significance lines and the parse's
+        // warnings (-w above -W, stray words)
+        const std::string err = WithoutSignificance(run.err);
+        for (std::size_t at = 0; at < err.size(); at = err.find('\n', at) + 1) {
+            EXPECT_EQ(err.compare(at, 20, "Tessalune: warning: "), 0) << what << run.err;
         }
     }
 }
@@ -213,7 +216,7 @@ TEST(Binary, SameSeededCommandGivesTheSameOutput) {
     EXPECT_EQ(a.status, 0);
     EXPECT_EQ(b.status, 0);
     EXPECT_EQ(a.out, b.out);
-    EXPECT_EQ(a.err, "");
+    EXPECT_EQ(WithoutSignificance(a.err), "");
     EXPECT_EQ(a.out.rfind(RunHeader(args, 18), 0), 0u) << a.out;
 }
 
@@ -241,7 +244,7 @@ TEST(Binary, BackgroundFileThatReadsCleanly) {
     const auto run = RunTool(args, cwd.path());
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, RunHeader(args, 18));
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(WithoutSignificance(run.err), "");
 }
 
 // A background file the run cannot use ends it with one line naming the file

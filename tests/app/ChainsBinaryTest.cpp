@@ -17,6 +17,7 @@ using testsupport::PastCommandLine;
 using testsupport::ReadFile;
 using testsupport::RunTool;
 using testsupport::ScratchDir;
+using testsupport::WithoutSignificance;
 
 TEST(Chains, KeepsTheBestChainAndEqualsItsSingleRun) {
     ScratchDir dir;
@@ -29,7 +30,7 @@ TEST(Chains, KeepsTheBestChainAndEqualsItsSingleRun) {
     const auto chains = RunTool(args, dir.path());
     ASSERT_EQ(chains.status, 0) << chains.out << chains.err;
 
-    std::istringstream lines(chains.err);
+    std::istringstream lines(WithoutSignificance(chains.err));
     std::string line;
     int count = 0;
     unsigned int bestSeed = 0;

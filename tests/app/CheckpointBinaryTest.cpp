@@ -62,10 +62,7 @@ std::vector<std::string> ResultFiles(const ScratchDir& dir, bool outdir, bool se
     }
     std::vector<std::string> texts;
     for (const std::string& name : names) {
-        std::string text = ReadFile(dir.File(name));
-        const std::size_t wall = text.find("\"wallSeconds\"");
-        if (wall != std::string::npos) text.erase(wall, text.find('\n', wall) - wall);
-        texts.push_back(text);
+        texts.push_back(testsupport::WithoutRunTime(ReadFile(dir.File(name))));
     }
     return texts;
 }
@@ -237,10 +234,7 @@ std::vector<std::string> OutdirFiles(const ScratchDir& dir) {
     std::vector<std::string> texts;
     for (const std::string& name : names) {
         std::string text = ReadFile(dir.File(name));
-        for (const char* varying : {"\"wallSeconds\"", "<tr><th>Run time</th>"}) {
-            const std::size_t at = text.find(varying);
-            if (at != std::string::npos) text.erase(at, text.find('\n', at) - at);
-        }
+        text = testsupport::WithoutRunTime(text);
         texts.push_back(name + ":\n" + text);
     }
     return texts;

@@ -108,22 +108,6 @@ void PrepareInputs(const ScratchDir& dir) {
     dir.Write("bg.txt", bg);
 }
 
-// Text without the lines that hold the run time.
-std::string WithoutClock(const std::string& text) {
-    std::string kept;
-    std::size_t from = 0;
-    while (from < text.size()) {
-        std::size_t end = text.find('\n', from);
-        end = end == std::string::npos ? text.size() : end + 1;
-        const std::string line = text.substr(from, end - from);
-        if (line.find("\"wallSeconds\"") == std::string::npos &&
-            line.find("<tr><th>Run time</th>") == std::string::npos)
-            kept += line;
-        from = end;
-    }
-    return kept;
-}
-
 // Every file of dir (relative path -> contents), the fixtures left out.
 std::map<std::string, std::string> FilesOf(const ScratchDir& dir) {
     static const char* const kFixtures[] = {"crp0.fa", "demo.fa", "pwm.txt", "soft.fa", "bg.txt"};
@@ -134,7 +118,7 @@ std::map<std::string, std::string> FilesOf(const ScratchDir& dir) {
         const std::string name = list.out.substr(from + 2, end - from - 2);  // without "./"
         bool fixture = false;
         for (const char* f : kFixtures) fixture = fixture || name == f;
-        if (!fixture) files[name] = WithoutClock(ReadFile(dir.File(name)));
+        if (!fixture) files[name] = testsupport::WithoutRunTime(ReadFile(dir.File(name)));
     }
     return files;
 }
@@ -209,6 +193,9 @@ INSTANTIATE_TEST_SUITE_P(
         FrozenCase{"word_start", {{"-i", "demo.fa", "-S", "3", "-n", "100", "--word-start"}}},
         FrozenCase{"mask_repeats", {{"-i", "demo.fa", "-S", "3", "-n", "100", "--mask-repeats"}}},
         FrozenCase{"soft_mask", {{"-i", "soft.fa", "-S", "3", "-n", "150", "--soft-mask"}}},
+        FrozenCase{"control",
+                   {{"-i", "crp0.fa", "-S", "3", "-n", "150", "-s", "-K", "1", "-w", "20", "-W",
+                     "22", "--control", "demo.fa", "--evalue-threshold", "0.01"}}},
         FrozenCase{"accurate", {{"-i", "demo.fa", "-S", "6", "-n", "100", "--accurate"}}},
         FrozenCase{"accurate_s",
                    {{"-i", "crp0.fa", "-S", "6", "-n", "150", "--accurate", "-s", "-K", "1"}}},

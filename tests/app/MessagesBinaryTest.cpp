@@ -17,6 +17,7 @@ using testsupport::PastCommandLine;
 using testsupport::ReadFile;
 using testsupport::RunTool;
 using testsupport::ScratchDir;
+using testsupport::WithoutSignificance;
 
 namespace {
 
@@ -62,7 +63,7 @@ TEST(Messages, QuietLeavesStandardOutputEmptyAndErrorsOnStandardError) {
             EXPECT_EQ(quiet.err.rfind("Input sequence file error!\nTessalune: missing.fa: ", 0), 0u)
                 << quiet.err;
         } else {
-            EXPECT_EQ(quiet.err, c.err) << what;
+            EXPECT_EQ(WithoutSignificance(quiet.err), c.err) << what;
         }
         if (c.status != 0 || c.more == std::vector<std::string>{"-N", "0"}) continue;
         // The results are those of the same run without --quiet.
@@ -116,12 +117,13 @@ TEST(Messages, ClassicParseWarnsAndKeepsItsMeaning) {
         EXPECT_EQ(typed.status, 0) << what << typed.err;
         EXPECT_NE(typed.err.find("Tessalune: warning: " + c.warning), std::string::npos)
             << what << ": " << typed.err;
-        EXPECT_EQ(typed.err.find('\n'), typed.err.size() - 1) << "one line: " << typed.err;
+        const std::string warnings = WithoutSignificance(typed.err);
+        EXPECT_EQ(warnings.find('\n'), warnings.size() - 1) << "one line: " << typed.err;
         if (c.meant.empty()) continue;
         const std::vector<std::string> meant = With(head, c.meant);
         const auto plain = RunTool(meant, meantDir.path());
         ASSERT_EQ(plain.status, 0) << Joined(meant);
-        EXPECT_EQ(plain.err, "") << Joined(meant);
+        EXPECT_EQ(WithoutSignificance(plain.err), "") << Joined(meant);
         for (const char* file : {"Output.txt", "Output.txt_modpr.txt"}) {
             EXPECT_EQ(PastCommandLine(ReadFile(typedDir.File(file))),
                       PastCommandLine(ReadFile(meantDir.File(file))))

@@ -29,9 +29,10 @@ const char* const kReplaced =
     "Tessalune: warning: output folder od held the files of an earlier run: they are replaced "
     "by this run's\n";
 
-// Standard error without the lines that name motifs left out of motifs.meme
-// (these short runs find few sites).
-std::string WithoutLeftOut(const std::string& err) {
+// Standard error without the significance lines and the lines that name
+// motifs left out of motifs.meme (these short runs find few sites).
+std::string WithoutLeftOut(const std::string& text) {
+    const std::string err = testsupport::WithoutSignificance(text);
     std::string kept;
     std::size_t from = 0;
     for (std::size_t end; (end = err.find('\n', from)) != std::string::npos; from = end + 1) {
@@ -49,10 +50,7 @@ std::string FolderText(const ScratchDir& dir) {
     for (std::size_t end; (end = list.out.find('\n', from)) != std::string::npos; from = end + 1) {
         const std::string name = list.out.substr(from, end - from);
         std::string body = ReadFile(dir.File("od/" + name));
-        for (const char* varying : {"\"wallSeconds\"", "<tr><th>Run time</th>"}) {
-            const std::size_t at = body.find(varying);
-            if (at != std::string::npos) body.erase(at, body.find('\n', at) - at);
-        }
+        body = testsupport::WithoutRunTime(body);
         text += "== " + name + "\n" + body;
     }
     return text;

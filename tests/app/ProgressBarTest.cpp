@@ -21,6 +21,7 @@ using testsupport::DataPath;
 using testsupport::ReadFile;
 using testsupport::RunTool;
 using testsupport::ScratchDir;
+using testsupport::WithoutSignificance;
 
 namespace {
 
@@ -179,7 +180,8 @@ TEST(ProgressBar, OnATerminalOnlyAndNeverOnStandardOutput) {
     const std::vector<std::string> args = {"-i", DataPath("crp0.fa"), "-S", "4", "-n", "200"};
     const auto reference = RunTool(args, plain.path());
     ASSERT_EQ(reference.status, 0);
-    EXPECT_EQ(reference.err, "") << "standard error is not a terminal: nothing on it";
+    EXPECT_EQ(WithoutSignificance(reference.err), "")
+        << "standard error is not a terminal: nothing on it";
 
     const TerminalRun run = RunOnTerminal(args, terminal);
     ASSERT_EQ(run.status, 0) << run.terminal;
@@ -187,14 +189,15 @@ TEST(ProgressBar, OnATerminalOnlyAndNeverOnStandardOutput) {
     EXPECT_EQ(ReadFile(terminal.File("Output.txt_modpr.txt")),
               ReadFile(plain.File("Output.txt_modpr.txt")));
     EXPECT_EQ(run.terminal.rfind("\riteration 1/200 burn-in ", 0), 0u) << run.terminal;
-    EXPECT_EQ(run.terminal.substr(run.terminal.size() - kErase.size()), kErase);
-    EXPECT_EQ(run.terminal.find('\n'), std::string::npos);
+    const std::string bar = WithoutSignificance(run.terminal);
+    EXPECT_EQ(bar.substr(bar.size() - kErase.size()), kErase);
+    EXPECT_EQ(bar.find('\n'), std::string::npos);
 
     std::vector<std::string> quietArgs = args;
     quietArgs.push_back("--quiet");
     const TerminalRun silent = RunOnTerminal(quietArgs, quiet);
     ASSERT_EQ(silent.status, 0);
-    EXPECT_EQ(silent.terminal, "");
+    EXPECT_EQ(WithoutSignificance(silent.terminal), "");
     EXPECT_EQ(silent.out, "");
     EXPECT_EQ(ReadFile(quiet.File("Output.txt_modpr.txt")),
               ReadFile(plain.File("Output.txt_modpr.txt")));

@@ -18,6 +18,7 @@ using testsupport::ReadFile;
 using testsupport::RunResult;
 using testsupport::RunTool;
 using testsupport::ScratchDir;
+using testsupport::WithoutSignificance;
 
 namespace {
 
@@ -176,7 +177,7 @@ TEST(ReportsBinary, SequencesWithoutRoomForASiteAreStillListed) {
     const RunResult run =
         RunTool({"-i", "report_short.fa", "-S", "2", "-n", "100", "-L", "100"}, dir.path());
     EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(WithoutSignificance(run.err), "");
     EXPECT_EQ(Count(ReadFile(dir.File("Output.txt")), "Motif_"), 3);
     ExpectModPrLayout(ReadFile(dir.File("Output.txt_modpr.txt")), "report_short.fa");
 }

@@ -20,6 +20,7 @@ using testsupport::ReadFile;
 using testsupport::RunTool;
 using testsupport::SamplerFixture;
 using testsupport::ScratchDir;
+using testsupport::WithoutSignificance;
 
 namespace {
 
@@ -225,7 +226,7 @@ TEST(RunLoop, ProgressLinesAndRepeatableRuns) {
         const auto b = RunTool(args, second.path());
         EXPECT_EQ(a.status, 0);
         EXPECT_EQ(b.status, 0);
-        EXPECT_EQ(a.err, "");
+        EXPECT_EQ(WithoutSignificance(a.err), "");
         EXPECT_EQ(AfterCount(a.out), Progress(iterations));
         EXPECT_EQ(a.out, b.out);
         EXPECT_EQ(ReadFile(first.File("Output.txt")), ReadFile(second.File("Output.txt")));
@@ -255,7 +256,7 @@ TEST(RunLoop, OptionSetsRunToTheEnd) {
         ScratchDir cwd;
         const auto run = RunTool(args, cwd.path());
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(WithoutSignificance(run.err), "");
         EXPECT_EQ(AfterCount(run.out), Progress(200));
     }
 }

@@ -17,6 +17,7 @@ using testsupport::ReadFile;
 using testsupport::RunResult;
 using testsupport::RunTool;
 using testsupport::ScratchDir;
+using testsupport::WithoutSignificance;
 
 namespace {
 
@@ -79,12 +80,12 @@ TEST_P(ThreadCounts, WriteTheSameResults) {
     }
     const Outputs one = RunAt(TESSALUNE_TEST_DATA, c.input, options, 1);
     ASSERT_EQ(one.status, 0) << one.out;
-    EXPECT_EQ(one.err, "");
+    EXPECT_EQ(WithoutSignificance(one.err), "");
     EXPECT_NE(one.results.find("Motif"), std::string::npos);
     for (int threads : {2, 3, 8}) {
         const Outputs many = RunAt(TESSALUNE_TEST_DATA, c.input, options, threads);
         EXPECT_EQ(many.status, 0) << threads;
-        EXPECT_EQ(many.err, "") << threads;
+        EXPECT_EQ(WithoutSignificance(many.err), "") << threads;
         EXPECT_EQ(many.out, one.out) << threads;
         EXPECT_EQ(many.results, one.results) << threads;
         EXPECT_EQ(many.modpr, one.modpr) << threads;

@@ -66,10 +66,7 @@ std::vector<std::string> Results(const ScratchDir& dir, bool outdir) {
     std::vector<std::string> texts;
     for (const std::string& name : names) {
         std::string text = ReadFile(dir.File(name));
-        for (const char* varying : {"\"wallSeconds\"", "<tr><th>Run time</th>"}) {
-            const std::size_t at = text.find(varying);
-            if (at != std::string::npos) text.erase(at, text.find('\n', at) - at);
-        }
+        text = testsupport::WithoutRunTime(text);
         texts.push_back(name + ":\n" + text);
     }
     return texts;

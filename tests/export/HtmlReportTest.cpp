@@ -200,6 +200,41 @@ TEST(HtmlReport, MotifsLogosAndSites) {
     EXPECT_NE(page.find("All 2 sequences, in input order."), std::string::npos);
 }
 
+TEST(HtmlReport, VerdictsBesideTheLogosAndOnTheModules) {
+    RunSummary r = SmallSummary();
+    EXPECT_EQ(Page(r).find("class=\"verdict"), std::string::npos) << "a run not judged";
+    r.significance.computed = true;
+    r.significance.copies = 100;
+    r.significance.controlLetters = 20000;
+    significance::MotifVerdict v;
+    v.id = 1;
+    v.tested = true;
+    v.significant = true;
+    v.word = "TGACA";
+    v.inputUnits = 2;
+    v.inputHits = 2;
+    v.controlUnits = 200;
+    v.controlHits = 3;
+    v.log10P = -5.2;
+    v.log10E = -4.9;
+    r.significance.motifs = {v};
+    r.significance.modules.reason = "fewer than two significant motifs";
+    const std::string page = Page(r);
+    const std::size_t logos = page.find("data-strand=\"reverse\"");
+    const std::size_t verdict = page.find(
+        "<div class=\"verdict significant\"><b>Significant</b>E = "
+        "1.3e-05, p = 6.3e-06<br>Its word <code>TGACA</code> "
+        "lies in 2 of 2 input units");
+    EXPECT_NE(verdict, std::string::npos);
+    EXPECT_LT(logos, verdict);
+    EXPECT_LT(verdict, page.find("<h4>Sites"));
+    EXPECT_NE(page.find("<p class=\"verdict\" id=\"module-verdict\"><b>Modules: not tested</b>"
+                        "fewer than two significant motifs</p>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<th>Significance</th><td>100 shuffled copies of each sequence"),
+              std::string::npos);
+}
+
 TEST(HtmlReport, ThousandsOfSequencesAreCappedWithModulesFirst) {
     RunSummary r = SmallSummary();
     const int n = kReportMapSequences + 300;

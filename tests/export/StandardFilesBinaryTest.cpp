@@ -399,7 +399,7 @@ std::string RunOnOverlappingPeaks(const ScratchDir& dir) {
         {"-i", "peaks.fa", "-S", "3", "-n", "300", "-K", "1", "-L", "120", "--outdir", "out"},
         dir.path());
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(testsupport::WithoutSignificance(run.err), "");
     return dir.File("out");
 }
 
@@ -499,7 +499,7 @@ TEST(StandardFilesBinary, WarningsOnStandardError) {
     const std::string threshold =
         "Tessalune: warning: -c \"100\": the threshold 100 is outside 0 to 1 (the share of the "
         "recorded iterations a site must reach)\n";
-    EXPECT_EQ(plain.err, threshold);
+    EXPECT_EQ(testsupport::WithoutSignificance(plain.err), threshold);
     std::vector<std::string> withFiles = args;
     withFiles.insert(withFiles.end(), {"-N", "2", "--outdir", "out"});
     const RunResult run = RunTool(withFiles, dir.path());
@@ -512,7 +512,7 @@ TEST(StandardFilesBinary, WarningsOnStandardError) {
         "sequence "
         "(first: chr1:1000-1500 spans 500 bp, its sequence 60); their tracks use positions in the "
         "sequence\n";
-    EXPECT_EQ(run.err, threshold + perRun + perRun);
+    EXPECT_EQ(testsupport::WithoutSignificance(run.err), threshold + perRun + perRun);
     EXPECT_EQ(ReadFile(dir.File("out/run_1/sites.bed")), "");
     EXPECT_EQ(ReadFile(dir.File("out/run_1/motifs.meme")).find("MOTIF"), std::string::npos);
 }

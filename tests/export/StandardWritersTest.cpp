@@ -63,11 +63,20 @@ TEST(StandardWriters, MemeFileHoldsOnlyMotifsWithSites) {
     EXPECT_EQ(both,
               "MEME version 4\n\nALPHABET= ACGT\n\nstrands: + -\n\n"
               "Background letter frequencies\nA 0.250 C 0.250 G 0.250 T 0.250\n\n"
-              "MOTIF Motif_1 ACG\nletter-probability matrix: alength= 4 w= 3 nsites= 2 E= 0\n"
+              "MOTIF Motif_1 ACG\nletter-probability matrix: alength= 4 w= 3 nsites= 2 E= 1\n"
               "1.000\t0.000\t0.000\t0.000\n0.000\t0.500\t0.500\t0.000\n"
               "0.000\t0.000\t1.000\t0.000\n\n");
     r.bothStrands = false;
     EXPECT_NE(Written(r, WriteMemeFile).find("\nstrands: +\n"), std::string::npos);
+    // A judged motif carries its E-value, never 0 even below the smallest double.
+    significance::MotifVerdict verdict;
+    verdict.id = 1;
+    verdict.log10E = -22.5;
+    r.significance.computed = true;
+    r.significance.motifs = {verdict};
+    EXPECT_NE(Written(r, WriteMemeFile).find(" nsites= 2 E= 3.2e-23\n"), std::string::npos);
+    r.significance.motifs[0].log10E = -400.0;
+    EXPECT_NE(Written(r, WriteMemeFile).find(" nsites= 2 E= 2.2e-308\n"), std::string::npos);
 }
 
 TEST(StandardWriters, TracksMapMinusSequencesOntoTheGenome) {

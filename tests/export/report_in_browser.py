@@ -236,6 +236,24 @@ def check_demo(browser, binary, examples, work, screenshot):
             check(columns == width, "demo: motif %d %s logo has %d columns, not %d"
                   % (motif, strand, columns, width))
             check(any(logo.all("use")), "demo: motif %d %s logo has no letters" % (motif, strand))
+    # Beside each motif's logos its verdict against the controls, with the
+    # E-value of motifs.meme; above the map the verdict on the modules.
+    evalues = {}
+    with open(os.path.join(folder, "out", "motifs.meme")) as meme:
+        for line in meme:
+            if line.startswith("MOTIF Motif_"):
+                motif = int(line.split()[1][6:])
+            elif line.startswith("letter-probability matrix:"):
+                evalues[motif] = line.split("E= ")[1].strip()
+    for number in widths:
+        box = next(root.all("div", id="motif-%d" % number), None)
+        verdict = next(box.all("div", cls="verdict"), None) if box else None
+        check(verdict is not None, "demo: motif %d has no verdict beside its logos" % number)
+        if verdict is not None and "E = " in verdict.all_text():
+            shown = verdict.all_text().split("E = ")[1].split(",")[0]
+            check(shown == evalues.get(number), "demo: motif %d shows E = %s, motifs.meme %s"
+                  % (number, shown, evalues.get(number)))
+    check(len(list(root.all("p", id="module-verdict"))) == 1, "demo: no verdict on the modules")
     # One line per sequence, in input order, with its modules and sites.
     names = fasta_names(fasta)
     rows = list(root.all("div", cls="seqrow"))

@@ -39,12 +39,6 @@ std::string WithoutCommandLines(const std::string& text) {
 }
 
 // The text without its line holding "wallSeconds" (the run's wall time).
-std::string WithoutWallTime(std::string text) {
-    const std::size_t at = text.find("\"wallSeconds\"");
-    if (at != std::string::npos) text.erase(at, text.find('\n', at) - at);
-    return text;
-}
-
 }  // namespace
 
 TEST(InputFilesBinary, EverySourceGivesTheSameResults) {
@@ -92,7 +86,7 @@ TEST(InputFilesBinary, EverySourceGivesTheSameResults) {
                 expected.push_back(WithoutCommandLines(ReadFile(dir.File("od/" + f))));
             }
             for (const std::string& f : namingFiles) {
-                expected.push_back(WithoutWallTime(ReadFile(dir.File("od/" + f))));
+                expected.push_back(testsupport::WithoutRunTime(ReadFile(dir.File("od/" + f))));
             }
             EXPECT_FALSE(expected[0].empty() || expected[1].empty() || expected[2].empty());
             continue;
@@ -104,7 +98,7 @@ TEST(InputFilesBinary, EverySourceGivesTheSameResults) {
         }
         if (source.name != "in.fa") continue;
         for (std::size_t i = 0; i < namingFiles.size(); ++i) {
-            EXPECT_EQ(WithoutWallTime(ReadFile(dir.File("od/" + namingFiles[i]))),
+            EXPECT_EQ(testsupport::WithoutRunTime(ReadFile(dir.File("od/" + namingFiles[i]))),
                       expected[files.size() + i])
                 << source.what << ": " << namingFiles[i];
         }
@@ -247,9 +241,10 @@ TEST(InputFilesBinary, RepeatedHeaderLinesWarnOnceAndTheRunGoesOn) {
     const auto plain = RunTool(withDistinct, cwd.path());
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_EQ(plain.status, 0) << plain.err;
-    EXPECT_EQ(run.err, "Tessalune: warning: " + cwd.File("twice.fa") +
-                           ": 3 duplicate sequence name(s), the first \"a x\"\n");
-    EXPECT_EQ(plain.err, "");
+    EXPECT_EQ(testsupport::WithoutSignificance(run.err),
+              "Tessalune: warning: " + cwd.File("twice.fa") +
+                  ": 3 duplicate sequence name(s), the first \"a x\"\n");
+    EXPECT_EQ(testsupport::WithoutSignificance(plain.err), "");
     EXPECT_EQ(WithoutCommandLines(run.out), WithoutCommandLines(plain.out));
     // The module probabilities of both runs, but for the names
     auto values = [](const std::string& text) {

@@ -27,6 +27,7 @@
 using testsupport::FileExists;
 using testsupport::ReadFile;
 using testsupport::ScratchDir;
+using testsupport::WithoutSignificance;
 
 namespace {
 
@@ -90,7 +91,7 @@ TEST_P(Golden, ResultsFilesMatchTheStoredCopies) {
     const std::string command = "cd '" + dir.path() + "' && ./Tessalune -i " + c.input + " " +
                                 c.options + " >stdout.txt 2>stderr.txt";
     ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(dir.File("stdout.txt"));
-    EXPECT_EQ(ReadFile(dir.File("stderr.txt")), "");
+    EXPECT_EQ(WithoutSignificance(ReadFile(dir.File("stderr.txt"))), "");
 
     const std::vector<std::pair<std::string, std::string>> files = {
         {"Output.txt", ".txt"}, {"Output.txt_modpr.txt", "_modpr.txt"}};

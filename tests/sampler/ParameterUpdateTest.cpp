@@ -16,6 +16,7 @@ using testsupport::Letters;
 using testsupport::RunTool;
 using testsupport::SamplerFixture;
 using testsupport::ScratchDir;
+using testsupport::WithoutSignificance;
 
 namespace {
 
@@ -364,7 +365,7 @@ TEST(MotifMatrixFile, ErrorsThroughTheBinary) {
                                    (c.line > 0 ? ", line " + std::to_string(c.line) + ": " : ": ");
         EXPECT_EQ(run.out.rfind(prefix, 0), 0u) << run.out;
         EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << "one line: " << run.out;
-        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(WithoutSignificance(run.err), "");
         EXPECT_TRUE(Entries(cwd.path()).empty()) << "files written";
     }
 }
@@ -405,11 +406,12 @@ TEST(MotifMatrixFile, UsableFilesThroughTheBinary) {
                   std::string::npos)
             << run.out;
         if (c.warning) {
-            EXPECT_NE(run.err.find(path), std::string::npos) << run.err;
-            EXPECT_NE(run.err.find("ignored"), std::string::npos) << run.err;
-            EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+            const std::string err = WithoutSignificance(run.err);
+            EXPECT_NE(err.find(path), std::string::npos) << err;
+            EXPECT_NE(err.find("ignored"), std::string::npos) << err;
+            EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
         } else {
-            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(WithoutSignificance(run.err), "");
         }
     }
 }

@@ -37,4 +37,12 @@ bool HaveProgram(const std::string& program) {
     return RunShell("command -v " + ShellQuote(program)).status == 0;
 }
 
+std::string PythonWith(const std::string& module) {
+    for (const char* python : {"/usr/bin/python3", "python3"}) {
+        if (RunShell(std::string(python) + " -c 'import " + module + "'").status == 0)
+            return python;
+    }
+    return "";
+}
+
 }  // namespace testsupport

@@ -20,4 +20,8 @@ ShellResult RunShell(const std::string& command, const std::string& cwd = ".");
 // True when `program` is found on the PATH.
 bool HaveProgram(const std::string& program);
 
+// A python3 that can import module (the system one first: Debian's packages
+// live there), or "".
+std::string PythonWith(const std::string& module);
+
 }  // namespace testsupport

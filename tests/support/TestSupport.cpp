@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -37,6 +38,45 @@ std::string ScratchDir::Write(const std::string& name, const std::string& text) 
     std::ofstream out(path, std::ios::binary);
     out << text;
     return path;
+}
+
+std::string WithoutSignificance(const std::string& text) {
+    static const char* const kMarkers[] = {
+        "Significance against ",        "  Motif_", "  Modules: ", "Tessalune: warning: no motif ",
+        "Tessalune: warning: likely cause: "};
+    static const std::string kErase = "\r\x1b[K";
+    std::string rest = text;
+    for (std::size_t at = 0; at < rest.size();) {
+        const bool lineStart = at == 0 || rest[at - 1] == '\n' ||
+                               (at >= kErase.size() && rest.compare(at - kErase.size(),
+                                                                    kErase.size(), kErase) == 0);
+        bool removed = false;
+        for (const char* marker : kMarkers) {
+            if (lineStart && rest.compare(at, std::strlen(marker), marker) == 0) {
+                const std::size_t end = rest.find('\n', at);
+                rest.erase(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+                removed = true;
+                break;
+            }
+        }
+        if (!removed) ++at;
+    }
+    return rest;
+}
+
+std::string WithoutRunTime(const std::string& text) {
+    std::string kept;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t end = text.find('\n', from);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string line = text.substr(from, end - from);
+        if (line.find("\"wallSeconds\"") == std::string::npos &&
+            line.find("<tr><th>Run time</th>") == std::string::npos)
+            kept += line;
+        from = end;
+    }
+    return kept;
 }
 
 std::string PastCommandLine(const std::string& text) {

@@ -37,6 +37,15 @@ std::string Gzip(const std::string& text);
 // the echoed command line).
 std::string PastCommandLine(const std::string& text);
 bool FileExists(const std::string& path);
+// Standard error without the lines every run adds after its results: the
+// significance of its motifs and modules, and the warnings of a run with no
+// motif, or none significant (each line from its marker through its line
+// feed, a marker counting at the start of the text, of a line, or right
+// after the progress bar's erase).
+std::string WithoutSignificance(const std::string& text);
+// The text without the lines that hold a run time (the wallSeconds values of
+// summary.json, the run-time rows of report.html), which differ between runs.
+std::string WithoutRunTime(const std::string& text);
 
 struct RunResult {
     int status = -1;  // exit status of the process
