@@ -90,18 +90,19 @@ Input MakeInput(int sequences = kSequences, int length = kLength, unsigned seed 
     return input;
 }
 
-void Configure(CGibbsDP& sampler, const Input& input, int iterations) {
+// The settings of a default run of `iterations` iterations (K = 3, widths
+// 10..14, both strands).
+ModelSettings Settings(int iterations) {
+    ModelSettings settings;
+    settings.maxIter = iterations;
+    settings.burnIn = BurnIn(iterations);
+    return settings;
+}
+
+void Configure(CGibbsDP& sampler, const Input& input) {
     sampler.seqFile = input.fasta.c_str();
     sampler.outFile = input.out.c_str();
     sampler.cmdLine = "bench ";
-    sampler.motifCount = 3;
-    sampler.moduleLength = 200;
-    sampler.minWidth = 10;
-    sampler.maxWidth = 14;
-    sampler.maxIter = iterations;
-    sampler.burnIn = static_cast<int>(iterations * 0.7);
-    sampler.bothStrands = 1;
-    sampler.fixModuleLength = 1;
     sampler.seed = 7;
 }
 
@@ -120,9 +121,10 @@ void Silently(Fn fn) {
 }
 
 double TimeRun(const Input& input, int iterations, int threads = 1) {
-    CGibbsDP sampler;
-    Configure(sampler, input, iterations);
-    sampler.options.threads = threads;
+    const ModelSettings settings = Settings(iterations);
+    CGibbsDP sampler(settings);
+    Configure(sampler, input);
+    sampler.threads = threads;
     double seconds = 0.0;
     Silently([&] {
         const auto start = Clock::now();
@@ -134,12 +136,13 @@ double TimeRun(const Input& input, int iterations, int threads = 1) {
 
 // One table fill by the fast path and by cutting each window as a string.
 void TableFill(const Input& input) {
-    CGibbsDP g;
-    Configure(g, input, 1);
+    const ModelSettings settings = Settings(1);
+    CGibbsDP g(settings);
+    Configure(g, input);
     RunWork work;
     Silently([&] { g.SetUpRun(work); });
     g.UpdateParameters(&work.moduleStartProb, work.mixWeights.data(), work.motifProb.data());
-    const int K = g.motifCount;
+    const int K = g.settings.motifCount;
     std::vector<std::vector<double>> store(g.seqCount);
     std::vector<double*> tables(g.seqCount);
     for (int s = 0; s < g.seqCount; ++s) {
@@ -202,10 +205,11 @@ void Full() {
         const auto start = Clock::now();
         const pid_t pid = fork();
         if (pid == 0) {
-            CGibbsDP sampler;
-            Configure(sampler, input, 2000);
-            sampler.outputBF = mode.outputBF;
-            sampler.fixModuleLength = mode.fixModuleLength;
+            ModelSettings settings = Settings(2000);
+            settings.outputBF = mode.outputBF;
+            settings.fixModuleLength = mode.fixModuleLength;
+            CGibbsDP sampler(settings);
+            Configure(sampler, input);
             Silently([&] { sampler.DataAugmentation(); });
             std::_Exit(0);
         }
@@ -241,9 +245,10 @@ double PeakBytes(const Input& input, int iterations, int threads) {
     std::fflush(stdout);
     const pid_t pid = fork();
     if (pid == 0) {
-        CGibbsDP sampler;
-        Configure(sampler, input, iterations);
-        sampler.options.threads = threads;
+        const ModelSettings settings = Settings(iterations);
+        CGibbsDP sampler(settings);
+        Configure(sampler, input);
+        sampler.threads = threads > 0 ? threads : RunThreads(ExecutionSettings());
         Silently([&] { sampler.DataAugmentation(); });
         std::_Exit(0);
     }
@@ -263,9 +268,10 @@ double ThreadSeconds() {
 // outside the per-sequence phase (the part more threads cannot shorten).
 // Processor time, unlike wall time, hardly moves with the machine's load.
 double SerialShare(const Input& input, int iterations) {
-    CGibbsDP g;
-    Configure(g, input, iterations);
-    g.options.threads = 1;
+    const ModelSettings settings = Settings(iterations);
+    CGibbsDP g(settings);
+    Configure(g, input);
+    g.threads = 1;
     RunWork work;
     double total = 0.0;
     Silently([&] {

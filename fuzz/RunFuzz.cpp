@@ -24,22 +24,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!io::ReadFastaFile(path, &read, &error)) return 0;  // the reader's own target covers it
 
     const std::string out = path + ".out";
-    CGibbsDP sampler;
+    ModelSettings settings;
+    settings.motifCount = 2;
+    settings.minWidth = 5;
+    settings.maxWidth = 6;
+    settings.moduleLength = 12;
+    settings.maxIter = (mode & 32) ? 52 : 3;
+    settings.bothStrands = (mode & 1) ? 0 : 1;
+    settings.independent = (mode & 2) ? 1 : 0;
+    settings.fixModuleLength = (mode & 4) ? 0 : 1;
+    settings.sampleParams = (mode & 8) ? 1 : 0;
+    settings.outputBF = (mode & 16) ? 1 : 0;
+    settings.burnIn = BurnIn(settings.maxIter);
+    CGibbsDP sampler(settings);
     sampler.cmdLine = "fuzz ";
     sampler.seqFile = path.c_str();
     sampler.outFile = out.c_str();
-    sampler.motifCount = 2;
-    sampler.minWidth = 5;
-    sampler.maxWidth = 6;
-    sampler.moduleLength = 12;
-    sampler.maxIter = (mode & 32) ? 52 : 3;
-    sampler.bothStrands = (mode & 1) ? 0 : 1;
-    sampler.independent = (mode & 2) ? 1 : 0;
-    sampler.fixModuleLength = (mode & 4) ? 0 : 1;
-    sampler.sampleParams = (mode & 8) ? 1 : 0;
-    sampler.outputBF = (mode & 16) ? 1 : 0;
-    sampler.threshold = 0.5;
-    sampler.burnIn = static_cast<int>(sampler.maxIter * 0.7);
     sampler.seed = 1;
     sampler.DataAugmentation();
     fuzzinput::Require(!std::isnan(sampler.bestLogPost), "the best score is a number");

@@ -4,10 +4,11 @@
 #include <functional>
 #include <string>
 
-struct INPUTPARAMETER;
+#include "settings/Settings.h"
+
 struct RunSummary;
 
-// Run runIndex as param->options.chains complete runs seeded first, first + 1,
+// Run runIndex as settings.execution.chains complete runs seeded first, first + 1,
 // ... where first = the run's base seed + runIndex x chains. With P = the
 // smaller of the chains and the threads (--threads, or the processors
 // available) above 1, P chains run at a time, each in a child process
@@ -24,5 +25,5 @@ struct RunSummary;
 // or was killed; one line on standard error names the chain and its exit
 // status): then nothing is appended. SIGINT or SIGTERM while chains run
 // side by side kill them and then end this process by the same signal.
-int RunChains(INPUTPARAMETER* param, int runIndex, const std::string& outFile, RunSummary* summary,
+int RunChains(const Settings& settings, int runIndex, const std::string& outFile, RunSummary* summary,
               const std::function<void()>& beforeResults);

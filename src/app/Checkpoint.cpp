@@ -11,7 +11,7 @@
 #include <functional>
 #include <utility>
 
-#include "app/CommandLine.h"
+#include "settings/CommandLine.h"
 #include "app/OutputFolder.h"
 #include "core/FaultPoints.h"
 #include "core/Messages.h"
@@ -297,10 +297,10 @@ bool SitesFit(const std::vector<std::vector<std::vector<CheckpointSite>>>& lists
 
 // Whether the loaded state has the shape of this run's.
 bool Fits(const CheckpointData& d, const CGibbsDP& g, const RunWork& work) {
-    const int K = g.motifCount;
+    const int K = g.settings.motifCount;
     const int S = g.seqCount;
     if (d.motifCount != K || d.seqCount != S) return false;
-    if (d.iteration < 0 || d.iteration > g.maxIter) return false;
+    if (d.iteration < 0 || d.iteration > g.settings.maxIter) return false;
     if (d.moduleLength < 1) return false;
     if (d.widths.size() != static_cast<std::size_t>(K) ||
         d.siteTotals.size() != static_cast<std::size_t>(K) + 1 ||
@@ -480,7 +480,7 @@ bool WriteAtomically(const std::string& path, const std::function<void(Writer&)>
 
 // The sampler state of a checkpoint, with the trace of trace (or an empty one).
 void PutState(Writer& w, const CGibbsDP& g, const RunWork& work, const RunSummary* trace) {
-    const int K = g.motifCount;
+    const int K = g.settings.motifCount;
     const int S = g.seqCount;
     w.Put(K);
     w.Put(S);
@@ -563,7 +563,7 @@ int CheckpointControl::Start(CGibbsDP& g, RunWork& work) {
     }
     long long totalLength = 0;
     for (int s = 0; s < g.seqCount; ++s) totalLength += work.seqLengths[s];
-    const unsigned long long bound = DrawBound(d.iteration, g.motifCount, g.seqCount, totalLength);
+    const unsigned long long bound = DrawBound(d.iteration, g.settings.motifCount, g.seqCount, totalLength);
     if (d.draws > bound) {
         std::fprintf(stderr,
                      "Checkpoint %s holds %llu random draws, more than %d iterations on this "
@@ -584,7 +584,7 @@ int CheckpointControl::Start(CGibbsDP& g, RunWork& work) {
         }
         rng::Next();
     }
-    const int K = g.motifCount;
+    const int K = g.settings.motifCount;
     const int S = g.seqCount;
     g.moduleLength = d.moduleLength;
     g.bestLogPost = d.bestLogPost;
@@ -620,7 +620,7 @@ int CheckpointControl::Start(CGibbsDP& g, RunWork& work) {
         trace_->logPosterior = d.traceLogPosterior;
         trace_->widthMoveIterations = d.traceWidthMoves;
     }
-    restoredLast_ = d.iteration == g.maxIter;
+    restoredLast_ = d.iteration == g.settings.maxIter;
     return d.iteration + 1;
 }
 
@@ -650,7 +650,7 @@ bool CheckpointControl::Continue(const CGibbsDP& g, const RunWork& work, int t) 
 
 void CheckpointControl::BeforeResults(const CGibbsDP& g, const RunWork& work) {
     // A failure here is reported, and the results are still written.
-    if (!restoredLast_) Save(&g, &work, runIndex_, g.maxIter, g.seed);
+    if (!restoredLast_) Save(&g, &work, runIndex_, g.settings.maxIter, g.seed);
     if (folder_) folder_->ReplaceEarlierRun();
 }
 

@@ -63,8 +63,8 @@ bool IsTerminal(std::FILE* stream) {
     return isatty(fileno(stream)) == 1;
 }
 
-bool ProgressBarWanted(const RunOptions& options) {
-    return !options.quiet && IsTerminal(stderr);
+bool ProgressBarWanted(bool quiet) {
+    return !quiet && IsTerminal(stderr);
 }
 
 ProgressBar::ProgressBar(std::FILE* out, int runIndex, int runCount, bool clearForLines,
@@ -84,7 +84,7 @@ void ProgressBar::Erase() {
 void ProgressBar::AfterIteration(const CGibbsDP& sampler, int t, double) {
     const double seconds = now();
     if (t == 1) firstSeconds = seconds;
-    if (t >= sampler.maxIter || (clearForLines && (t + 1) % kProgressLineEvery == 0)) {
+    if (t >= sampler.settings.maxIter || (clearForLines && (t + 1) % kProgressLineEvery == 0)) {
         Erase();
         return;
     }
@@ -92,7 +92,7 @@ void ProgressBar::AfterIteration(const CGibbsDP& sampler, int t, double) {
     const double elapsed = seconds - firstSeconds;
     const double rate = t > 1 && elapsed > 0 ? (t - 1) / elapsed : -1.0;
     const std::string line =
-        ProgressLine(runIndex, runCount, t, sampler.maxIter, sampler.burnIn, rate);
+        ProgressLine(runIndex, runCount, t, sampler.settings.maxIter, sampler.settings.burnIn, rate);
     std::fprintf(out, "\r%s\033[K", line.c_str());
     std::fflush(out);
     lastDraw = seconds;

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <string>
 
-#include "app/RunOptions.h"
 #include "model/RunObserver.h"
 
 // At most one drawing of the bar in this many seconds.
@@ -26,7 +25,7 @@ std::string ProgressLine(int runIndex, int runCount, int t, int maxIter, int bur
 bool IsTerminal(std::FILE* stream);
 
 // True when a bar is wanted: standard error is a terminal and --quiet is not given.
-bool ProgressBarWanted(const RunOptions& options);
+bool ProgressBarWanted(bool quiet);
 
 class ProgressBar : public RunObserver {
   public:

@@ -11,7 +11,6 @@
 #include "core/Random.h"
 #include "mask/RepeatMask.h"
 #include "model/GibbsDP.h"
-#include "parallel/ThreadPool.h"
 #include "sampler/SequenceSweep.h"
 #include "start/EnrichedWords.h"
 
@@ -38,11 +37,11 @@ std::vector<std::vector<double>> WordStartMatrices(const CGibbsDP& sampler) {
         }
     }
     start::WordStartSettings settings;
-    settings.motifCount = sampler.motifCount;
-    settings.width = std::min(sampler.minWidth, sampler.maxWidth);
-    settings.bothStrands = sampler.bothStrands != 0;
+    settings.motifCount = sampler.settings.motifCount;
+    settings.width = std::min(sampler.settings.minWidth, sampler.settings.maxWidth);
+    settings.bothStrands = sampler.settings.bothStrands != 0;
     start::WordStart found = start::FindWordStart(sequences, settings);
-    for (int k = 0; k < sampler.motifCount; ++k) {
+    for (int k = 0; k < sampler.settings.motifCount; ++k) {
         if (k < static_cast<int>(found.words.size())) {
             const start::EnrichedWord& w = found.words[k];
             msg::Note("Word start: motif %d from %s (in %lld sequences, %.1f expected)\n", k + 1,
@@ -59,7 +58,7 @@ std::vector<std::vector<double>> WordStartMatrices(const CGibbsDP& sampler) {
 void MaskRepeatsForSites(CGibbsDP& sampler) {
     std::vector<std::vector<std::uint8_t>> masks(sampler.seqCount);
     for (int s = 0; s < sampler.seqCount; ++s) {
-        masks[s] = mask::RepeatedWordMask(sampler.seqs[s].CStr(), sampler.bothStrands != 0);
+        masks[s] = mask::RepeatedWordMask(sampler.seqs[s].CStr(), sampler.settings.bothStrands != 0);
     }
     sampler.MaskSiteWindows(masks);
 }
@@ -80,7 +79,7 @@ bool CGibbsDP::DataAugmentation(RunObserver* observer, RunControl* control) {
     SetUpRun(work);
     const int first = control ? control->Start(*this, work) : 1;
     if (first < 1) return false;
-    for (int t = first; t <= maxIter; ++t) {
+    for (int t = first; t <= settings.maxIter; ++t) {
         RunIteration(t, work);
         if (observer) observer->AfterIteration(*this, t, work.lastScore);
         if (control && !control->Continue(*this, work, t)) return false;
@@ -97,14 +96,14 @@ void CGibbsDP::SetUpRun(RunWork& work) {
     rng::Seed(seed);
     Initialize();
     BuildBackground();
-    if (readPWM) LoadInputPWM();
-    if (options.wordStart) inputPWM = WordStartMatrices(*this);
-    if (options.maskRepeats) MaskRepeatsForSites(*this);
+    if (ReadsMatrixFile()) LoadInputPWM();
+    if (settings.start.kind == StartKind::kWordStart) inputPWM = WordStartMatrices(*this);
+    if (settings.maskRepeats) MaskRepeatsForSites(*this);
     msg::InfoText(cmdLine.CStr());
     msg::Info("\nInput %d sequences.\n", seqCount);
     RandPickSite();
 
-    const int K = motifCount;
+    const int K = settings.motifCount;
     work.mixWeights.assign(K + 1, 0.0);
     work.motifProb = MotifMatrices(K);
     for (int k = 0; k < K; ++k) work.motifProb.Resize(k, widths[k]);
@@ -118,9 +117,9 @@ void CGibbsDP::SetUpRun(RunWork& work) {
     }
     work.meanLength = static_cast<int>(lengthSum / seqCount);
     SetUpTallies(work);
-    if (options.localBgWindow > 0) BuildLocalBackground(options.localBgWindow);
-    if (options.sequenceBackground) BuildSequenceBackground();
-    const int threads = options.threads > 0 ? options.threads : ThreadPool::AvailableCores();
+    if (settings.background.kind == BackgroundKind::kLocal)
+        BuildLocalBackground(settings.background.window);
+    if (settings.background.kind == BackgroundKind::kSequence) BuildSequenceBackground();
     work.sweep = std::make_unique<SequenceSweep>(threads, *this);
     EnsureWorkArrays(0);
 }
@@ -129,28 +128,28 @@ void CGibbsDP::SetUpRun(RunWork& work) {
 void CGibbsDP::SetUpTallies(RunWork& work) {
     work.siteTally.assign(seqCount, nullptr);
     work.moduleTally.assign(seqCount, nullptr);
-    work.widthTally.assign(static_cast<std::size_t>(motifCount) * kWidthBins, 0);
+    work.widthTally.assign(static_cast<std::size_t>(settings.motifCount) * kWidthBins, 0);
     SetZerosMD(work.siteTally.data(), work.widthTally.data(), work.moduleTally.data());
 }
 
 // RunIteration: iteration t (1-based) of the Gibbs sampler.
 void CGibbsDP::RunIteration(int t, RunWork& work) {
-    const int K = motifCount;
+    const int K = settings.motifCount;
     double* mixWeights = work.mixWeights.data();
-    if (t <= burnIn && t % 50 == 0) {
+    if (t <= settings.burnIn && t % 50 == 0) {
         for (int k = 0; k < K; ++k) UpdateWidth(k);
         for (int k = 0; k < K; ++k) PhaseShift(k);
         for (int k = 0; k < K; ++k) work.motifProb.Resize(k, widths[k]);
     }
-    if (sampleParams) {
+    if (settings.sampleParams) {
         SampleParameters(&work.moduleStartProb, mixWeights, work.motifProb.data());
     } else {
         UpdateParameters(&work.moduleStartProb, mixWeights, work.motifProb.data());
     }
-    if (t == 1 && (readPWM || options.wordStart)) ReadInputPWM(work.motifProb);
-    if (options.siteCost > 0.0) ApplySiteCost(mixWeights);
+    if (t == 1 && settings.start.kind != StartKind::kRandom) ReadInputPWM(work.motifProb);
+    if (settings.siteCost > 0.0) ApplySiteCost(mixWeights);
     work.lengthMove = -1;
-    const bool lengthMoves = t >= burnIn + 2 && fixModuleLength == 0;
+    const bool lengthMoves = t >= settings.burnIn + 2 && LengthSampled();
     if (lengthMoves) {
         work.lengthMove = rng::Next() % 4;
         if (moduleLength <= 80 && work.lengthMove >= 2) work.lengthMove = -1;
@@ -170,19 +169,19 @@ void CGibbsDP::RunIteration(int t, RunWork& work) {
         CopySample(curSites, bestSites);
         bestLogPost = score;
     }
-    if (t > burnIn)
+    if (t > settings.burnIn)
         RecordMD(work.siteTally.data(), work.widthTally.data(), work.moduleTally.data());
     if (t % kProgressLineEvery == 0) OutputInfo(t);
 }
 
 // FinishRun: the summary and report stages after the last iteration.
 void CGibbsDP::FinishRun(RunWork& work, RunObserver* observer) {
-    const int D = maxIter - burnIn + 1;
+    const int D = settings.maxIter - settings.burnIn + 1;
     SumNeighborMD(work.siteTally.data());
     InferModule(work.moduleTally.data(), work.seqLengths.data());
     FindOptimum(work.siteTally.data(), work.widthTally.data(), D);
     AlignSites();
-    if (outputBF) {
+    if (settings.outputBF) {
         ISforBF(&work.moduleStartProb, work.mixWeights.data(), work.motifProb,
                 work.seqLengths.data(), nullptr, work.sweep.get());
     }

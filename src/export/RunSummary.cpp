@@ -66,28 +66,27 @@ SummaryRecorder::SummaryRecorder(RunSummary* summary)
     : summary(summary), startSeconds(NowSeconds()) {}
 
 void SummaryRecorder::AfterIteration(const CGibbsDP& sampler, int t, double score) {
-    if (t <= sampler.burnIn && t % 50 == 0) summary->widthMoveIterations.push_back(t);
+    if (t <= sampler.settings.burnIn && t % 50 == 0) summary->widthMoveIterations.push_back(t);
     summary->logPosterior.push_back(score);
 }
 
 void SummaryRecorder::AfterResults(const CGibbsDP& g, const RunWork& work) {
     RunSummary& r = *summary;
-    const int R = g.maxIter - g.burnIn;
+    const int R = g.settings.maxIter - g.settings.burnIn;
     r.commandLine = CommandWords(g.cmdLine);
     r.seed = g.seed;
-    r.motifCount = g.motifCount;
+    r.motifCount = g.settings.motifCount;
     r.moduleLength = g.moduleLength;
-    r.minWidth = g.minWidth;
-    r.maxWidth = g.maxWidth;
-    r.iterations = g.maxIter;
-    r.burnIn = g.burnIn;
-    r.threshold = g.threshold;
-    r.bothStrands = g.bothStrands != 0;
-    r.independent = g.independent != 0;
-    r.sampleParams = g.sampleParams != 0;
-    r.sampledLength = g.fixModuleLength == 0;
-    r.modelOdds = g.outputBF != 0;
-    r.localCoordinates = g.options.localCoords;
+    r.minWidth = g.settings.minWidth;
+    r.maxWidth = g.settings.maxWidth;
+    r.iterations = g.settings.maxIter;
+    r.burnIn = g.settings.burnIn;
+    r.threshold = g.settings.threshold;
+    r.bothStrands = g.settings.bothStrands != 0;
+    r.independent = g.settings.independent != 0;
+    r.sampleParams = g.settings.sampleParams != 0;
+    r.sampledLength = g.LengthSampled();
+    r.modelOdds = g.settings.outputBF != 0;
     r.seqFile = g.seqFile.CStr();
     r.totalLength = 0;
     r.sequences.clear();
@@ -96,8 +95,8 @@ void SummaryRecorder::AfterResults(const CGibbsDP& g, const RunWork& work) {
         r.totalLength += g.seqs[s].GetLength();
     }
     for (int b = 0; b < 4; ++b) r.background[b] = g.bgProb[b];
-    r.motifs.assign(g.motifCount, SummaryMotif());
-    for (int k = 0; k < g.motifCount; ++k) FillMotif(g, k, R, &r.motifs[k]);
+    r.motifs.assign(g.settings.motifCount, SummaryMotif());
+    for (int k = 0; k < g.settings.motifCount; ++k) FillMotif(g, k, R, &r.motifs[k]);
 
     r.moduleDivisor = R + 1;
     r.moduleTally.assign(g.seqCount, std::vector<int>());

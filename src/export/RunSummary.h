@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/RunObserver.h"
+#include "settings/SummarySetting.h"
 #include "significance/Significance.h"
 
 struct SummarySequence {
@@ -44,18 +45,6 @@ struct SummaryModule {
     double peakProbability = 0.0;  // highest module probability inside the region
     std::string siteLabels;        // its site starts in the results file's form, +1(31)-3(50)
     bool atSequenceEnd = false;    // still open at the sequence's last position (no module line)
-};
-
-// One option of the run as the run used it (after presets), for the summary:
-// the option as written on the command line ("-K", "--chains") and its value.
-struct SummarySetting {
-    enum class Kind { kFlag, kInteger, kNumber, kText, kNone };
-    std::string option;
-    Kind kind = Kind::kNone;  // kNone: not given and without a default value
-    bool flag = false;
-    long long integer = 0;
-    double number = 0.0;
-    std::string text;
 };
 
 struct RunSummary {

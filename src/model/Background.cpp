@@ -94,7 +94,7 @@ double CGibbsDP::CalLogBgPrCodes(const std::uint8_t* codes, int m) const {
 // cannot be read or a malformed line ends the process with a message naming
 // the file and line.
 void CGibbsDP::CalLogBgPrPos(double** posLogPr, int* seqLengths) {
-    CalLogBgPrRows(posLogPr, seqLengths, 2 * motifCount + 1, 2 * motifCount);
+    CalLogBgPrRows(posLogPr, seqLengths, 2 * settings.motifCount + 1, 2 * settings.motifCount);
 }
 
 void CGibbsDP::CalLogBgPrRows(double** posLogPr, int* seqLengths, int stride, int slot) {
@@ -116,7 +116,7 @@ void CGibbsDP::CalLogBgPrRows(double** posLogPr, int* seqLengths, int stride, in
         }
     }
     LocalBgRows(posLogPr, seqLengths, stride, slot);
-    if (!useBgFile) return;
+    if (!UsesBackgroundFile()) return;
 
     // A, C, G, T codes to the file's probability order A, T, C, G
     static constexpr int kColumnOfCode[4] = {0, 2, 3, 1};
@@ -130,7 +130,7 @@ void CGibbsDP::CalLogBgPrRows(double** posLogPr, int* seqLengths, int stride, in
 const std::vector<io::BackgroundRow>& BackgroundFileRows(const CGibbsDP& g, const int* seqLengths) {
     io::ReadFault fault;
     const std::vector<io::BackgroundRow>* rows =
-        io::KeptBackground(g.bgFile.CStr(), g.seqCount, seqLengths, &fault);
-    if (!rows) BackgroundFileError(g.bgFile, fault.line, fault.what.c_str());
+        io::KeptBackground(g.settings.background.file, g.seqCount, seqLengths, &fault);
+    if (!rows) BackgroundFileError(g.settings.background.file.c_str(), fault.line, fault.what.c_str());
     return *rows;
 }

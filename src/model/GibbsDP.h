@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "app/RunOptions.h"
 #include "core/CString.h"
 #include "model/MotifMatrices.h"
 #include "model/RunControl.h"
 #include "model/RunObserver.h"
+#include "settings/Settings.h"
 
 class SequenceSweep;
 
@@ -83,7 +83,9 @@ struct RunWork {
 
 class CGibbsDP {
   public:
-    CGibbsDP();
+    // The sampler of a run with these settings, which it only reads (they
+    // must outlive it).
+    explicit CGibbsDP(const ModelSettings& settings);
     virtual ~CGibbsDP();
     CGibbsDP(const CGibbsDP&) = delete;
     CGibbsDP& operator=(const CGibbsDP&) = delete;
@@ -231,51 +233,45 @@ class CGibbsDP {
     double ProposeParameter(double* x, double* mixWeights, double** motifProb);
     double ProbSeqGParam(int s, double x, double* mixWeights, double* table);
 
-    // ---- run parameters and state ----
-    int motifCount;
+    // ---- settings ----
+    const ModelSettings& settings;
+    // A sampled module length: -d, never with -s.
+    bool LengthSampled() const { return settings.fixModuleLength == 0 && !settings.independent; }
+    bool UsesBackgroundFile() const { return settings.background.kind == BackgroundKind::kFile; }
+    bool ReadsMatrixFile() const { return settings.start.kind == StartKind::kMatrixFile; }
+    // Letters between two module-length steps.
+    static constexpr int lengthStep = 10;
+    // The run outside the model: the files, the echoed command line, the seed
+    // and the threads and memory the run may use.
+    CString seqFile;
+    CString outFile;
+    CString cmdLine;
+    unsigned int seed = 0;
+    int threads = 1;
+    long long maxMemory = 0;
+
+    // ---- state ----
     int moduleLength;
     int moduleCount = 0;
     int modulePositions = 0;
-    int fixModuleLength;
-    int lengthStep;
     SITEINFO*** curSites = nullptr;
     MODULEINFO* modules = nullptr;
     int** countMat = nullptr;
     int* widths = nullptr;
-    int maxWidth;
-    int minWidth;
     int* siteTotals = nullptr;
-    double threshold = 0.5;
-    int independent;
-    int sampleParams = 0;
-    int useBgFile = 0;
     CString* seqs = nullptr;
     CString* seqNames = nullptr;
-    CString pwmFile;
-    int readPWM = 0;
     int seqCount;
-    CString outFile;
-    CString seqFile;
-    CString bgFile;
     double bgProb[20] = {};
     SITEINFO*** bestSites = nullptr;
     double bestLogPost = 0.0;
-    int outputBF = 0;
     double logOdds = 0.0;
-    int bothStrands;
     int totalLength = 0;
-    int maxIter = 0;
-    int burnIn = 0;
     int moduleStartPrior = 1;
     int nonModulePrior = 1;
     int* modulePrior = nullptr;
     int basePrior[4] = {1, 1, 1, 1};
-    CString cmdLine;
-    // The settings of the long options; their defaults leave the classic run.
-    RunOptions options;
 
-    // Seed of the run's random generator.
-    unsigned int seed = 0;
     // Results files that could not be written, each with the reason; the run
     // driver reports them and the process then fails.
     std::vector<std::string> failedFiles;

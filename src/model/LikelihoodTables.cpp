@@ -85,7 +85,7 @@ void CGibbsDP::CalLogPrPos(double** posLogPr, int* seqLengths, double** motifPro
 
 void CGibbsDP::LogMatrices(double** motifProb, std::vector<double>* logTheta,
                            std::vector<int>* offset) const {
-    const int K = motifCount;
+    const int K = settings.motifCount;
     offset->resize(K);
     int total = 0;
     for (int k = 0; k < K; ++k) {
@@ -103,7 +103,7 @@ void CGibbsDP::LogMatrices(double** motifProb, std::vector<double>* logTheta,
 // range of rows gets the values a whole-sequence fill gives.
 void CGibbsDP::FillMotifRows(int s, int j0, int j1, const double* logTheta, const int* offset,
                              double* rows) const {
-    const int K = motifCount;
+    const int K = settings.motifCount;
     const int stride = 2 * K + 1;
     const int n = static_cast<int>(seqCodes[s].code.size());
     j1 = std::min(j1, n);
@@ -129,13 +129,13 @@ void CGibbsDP::FillMotifRows(int s, int j0, int j1, const double* logTheta, cons
             const std::uint8_t* cf = code + (j - w + 1);
             double forward[4];
             double reverse[4] = {0.0, 0.0, 0.0, 0.0};
-            if (bothStrands) {
+            if (settings.bothStrands) {
                 SumFourWindows<true>(lt, w, cf, rcCode + j, forward, reverse);
             } else {
                 SumFourWindows<false>(lt, w, cf, nullptr, forward, reverse);
             }
             for (int x = 0; x < 4; ++x)
-                StoreWindow(rowOf(j + x), k, j + x, w, lastN, bothStrands, forward[x], reverse[x]);
+                StoreWindow(rowOf(j + x), k, j + x, w, lastN, settings.bothStrands, forward[x], reverse[x]);
         }
         for (; j < j1; ++j) {
             const std::uint8_t* cf = code + (j - w + 1);
@@ -143,9 +143,9 @@ void CGibbsDP::FillMotifRows(int s, int j0, int j1, const double* logTheta, cons
             double r = 0.0;
             for (int i = 0; i < w; ++i) {
                 f += lt[4 * i + cf[i]];
-                if (bothStrands) r += lt[4 * i + rcCode[j - i]];
+                if (settings.bothStrands) r += lt[4 * i + rcCode[j - i]];
             }
-            StoreWindow(rowOf(j), k, j, w, lastN, bothStrands, f, r);
+            StoreWindow(rowOf(j), k, j, w, lastN, settings.bothStrands, f, r);
         }
     }
 }

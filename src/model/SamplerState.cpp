@@ -13,16 +13,8 @@
 #include "model/GibbsDP.h"
 #include "model/InputFiles.h"
 
-CGibbsDP::CGibbsDP()
-    : motifCount(1),
-      moduleLength(-1),
-      fixModuleLength(0),
-      lengthStep(10),
-      maxWidth(20),
-      minWidth(8),
-      independent(0),
-      seqCount(0),
-      bothStrands(1) {}
+CGibbsDP::CGibbsDP(const ModelSettings& settings)
+    : settings(settings), moduleLength(settings.moduleLength), seqCount(0) {}
 
 CGibbsDP::~CGibbsDP() {
     FreeMemery();
@@ -42,19 +34,19 @@ void CGibbsDP::Initialize() {
         shape.nameBytes += seqNames[s].GetLength();
     }
     std::string tooLarge;
-    if (!limits::CheckRunFits(shape, options.maxMemory, &tooLarge)) {
+    if (!limits::CheckRunFits(shape, maxMemory, &tooLarge)) {
         msg::ErrorLine("%s", tooLarge.c_str());
         std::exit(1);
     }
     BuildSequenceCodes();
 
-    const int K = motifCount;
+    const int K = settings.motifCount;
     widths = new int[K];
     for (int k = 0; k < K; ++k) {
         const int r = rng::Next();
-        int w = minWidth + static_cast<int>((maxWidth - minWidth + 1) * ((r + 1) / 2147483649.0));
-        if (w < minWidth) w = minWidth;
-        if (w > maxWidth) w = maxWidth;
+        int w = settings.minWidth + static_cast<int>((settings.maxWidth - settings.minWidth + 1) * ((r + 1) / 2147483649.0));
+        if (w < settings.minWidth) w = settings.minWidth;
+        if (w > settings.maxWidth) w = settings.maxWidth;
         widths[k] = w;
     }
     countMat = new int*[K];
@@ -72,10 +64,7 @@ void CGibbsDP::Initialize() {
     modulePrior = new int[K + 1];
     for (int k = 0; k <= K; ++k) modulePrior[k] = 1;
     for (int& b : basePrior) b = 1;
-    if (independent) {
-        fixModuleLength = 1;
-        moduleLength = totalLength;
-    }
+    if (settings.independent) moduleLength = totalLength;
 }
 
 // Base codes, complement codes and the last-N index of every sequence. With
@@ -94,7 +83,7 @@ void CGibbsDP::BuildSequenceCodes() {
         int lastN = -1;
         for (int j = 0; j < n; ++j) {
             char c = seq[j];
-            if (options.softMask && c >= 'a' && c <= 'z') {
+            if (settings.softMask && c >= 'a' && c <= 'z') {
                 lastN = j;
                 c = static_cast<char>(c - 'a' + 'A');
                 seq.SetAt(j, c);
@@ -137,7 +126,7 @@ SITEINFO** CGibbsDP::NewSiteHeads() {
 // fits inside the module gets no site (no further draws for that sequence).
 // An empty sequence gets no module, no site and no draw.
 void CGibbsDP::RandPickSite() {
-    const int K = motifCount;
+    const int K = settings.motifCount;
     const int widthSum = Sum(widths, K);
     for (int i = 0; i < seqCount; ++i) {
         const int n = seqs[i].GetLength();
@@ -217,7 +206,7 @@ void CGibbsDP::CopySample(SITEINFO** from, SITEINFO** to) {
 }
 
 void CGibbsDP::CopySample(SITEINFO*** from, SITEINFO*** to) {
-    for (int k = 0; k < motifCount; ++k) CopySample(from[k], to[k]);
+    for (int k = 0; k < settings.motifCount; ++k) CopySample(from[k], to[k]);
 }
 
 long long CGibbsDP::ModuleCoverage() const {
@@ -245,7 +234,7 @@ void CGibbsDP::FreeMemery() {
     delete[] modulePrior;
     modulePrior = nullptr;
     if (countMat) {
-        for (int k = 0; k < motifCount; ++k) delete[] countMat[k];
+        for (int k = 0; k < settings.motifCount; ++k) delete[] countMat[k];
         delete[] countMat;
         countMat = nullptr;
     }
@@ -255,12 +244,12 @@ void CGibbsDP::FreeMemery() {
         modules = nullptr;
     }
     if (curSites) {
-        for (int k = 0; k < motifCount; ++k) DelSiteHead(curSites[k]);
+        for (int k = 0; k < settings.motifCount; ++k) DelSiteHead(curSites[k]);
         delete[] curSites;
         curSites = nullptr;
     }
     if (bestSites) {
-        for (int k = 0; k < motifCount; ++k) DelSiteHead(bestSites[k]);
+        for (int k = 0; k < settings.motifCount; ++k) DelSiteHead(bestSites[k]);
         delete[] bestSites;
         bestSites = nullptr;
     }

@@ -10,7 +10,6 @@
 #include "io/KeptInputs.h"
 #include "model/GibbsDP.h"
 #include "model/InputFiles.h"
-#include "parallel/ThreadPool.h"
 
 namespace {
 
@@ -26,10 +25,11 @@ namespace {
 
 limits::RunShape SettingsShape(const CGibbsDP& g) {
     limits::RunShape shape;
-    shape.motifCount = g.motifCount;
-    shape.threads = g.options.threads > 0 ? g.options.threads : ThreadPool::AvailableCores();
-    shape.bothStrands = g.bothStrands != 0;
-    shape.localBackground = g.options.localBgWindow > 0 || g.options.sequenceBackground;
+    shape.motifCount = g.settings.motifCount;
+    shape.threads = g.threads;
+    shape.bothStrands = g.settings.bothStrands != 0;
+    const BackgroundKind kind = g.settings.background.kind;
+    shape.localBackground = kind == BackgroundKind::kLocal || kind == BackgroundKind::kSequence;
     return shape;
 }
 
@@ -47,12 +47,12 @@ limits::RunShape SettingsShape(const CGibbsDP& g) {
 // error!" and a line naming the file and the fault.
 void CGibbsDP::ReadInputSeq() {
     if (!seqFile.GetLength()) SequenceFileError(seqFile, "no file");
-    const limits::RunShape settings = SettingsShape(*this);
-    const limits::MemoryLimit available = limits::AvailableMemory(options.maxMemory);
+    const limits::RunShape shape = SettingsShape(*this);
+    const limits::MemoryLimit available = limits::AvailableMemory(maxMemory);
     io::FastaReadSettings how;
     how.keepCase = true;
     how.fits = [&](const io::FastaProgress& read, std::string* why) {
-        limits::RunShape soFar = settings;
+        limits::RunShape soFar = shape;
         soFar.totalLength = read.letters;
         soFar.seqCount = read.sequences;
         soFar.maxLength = read.longest;
@@ -89,7 +89,7 @@ void CGibbsDP::ReadInputSeq() {
     for (int k = 0; k < seqCount; ++k) {
         seqNames[k] = CString(read->names[k].data(), static_cast<int>(read->names[k].size()));
         const std::string& letters = read->seqs[k];
-        if (options.softMask) {
+        if (settings.softMask) {
             seqs[k] = CString(letters.data(), static_cast<int>(letters.size()));
             continue;
         }
@@ -103,8 +103,8 @@ void CGibbsDP::ReadInputSeq() {
 // ReadInputFiles: the reads of a run's set-up, in its order, without the run.
 void ReadInputFiles(CGibbsDP& g) {
     g.ReadInputSeq();
-    if (g.readPWM) g.LoadInputPWM();
-    if (g.useBgFile) {
+    if (g.ReadsMatrixFile()) g.LoadInputPWM();
+    if (g.UsesBackgroundFile()) {
         std::vector<int> lengths(g.seqCount);
         for (int s = 0; s < g.seqCount; ++s) lengths[s] = g.seqs[s].GetLength();
         BackgroundFileRows(g, lengths.data());

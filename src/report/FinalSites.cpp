@@ -10,7 +10,7 @@
 // half of the recorded iterations; moduleCount = modulePositions / L. Without
 // recorded iterations there is no posterior and no module.
 void CGibbsDP::InferModule(int** moduleTally, int* seqLengths) {
-    const int R = maxIter - burnIn;
+    const int R = settings.maxIter - settings.burnIn;
     modulePositions = 0;
     moduleCount = 0;
     if (R <= 0) return;
@@ -25,15 +25,15 @@ void CGibbsDP::InferModule(int** moduleTally, int* seqLengths) {
 
 // FindOptimum: for each motif, the final width (the recorded widths' sum over
 // the divisor D = R + 1, rounded) and the final sites: every start whose
-// pooled count reaches int(D x threshold), forward strand first, each list
+// pooled count reaches int(D x settings.threshold), forward strand first, each list
 // rebuilt in decreasing start order with the site's count in `tally`.
 // Without recorded iterations every motif keeps its width and gets no site.
 void CGibbsDP::FindOptimum(int** siteTally, int* widthTally, int D) {
-    const int K = motifCount;
-    const int R = maxIter - burnIn;
-    const double cut = D * threshold;
-    // A threshold above the int range (or not a number) selects nothing; one
-    // below it selects every start, as any negative threshold does.
+    const int K = settings.motifCount;
+    const int R = settings.maxIter - settings.burnIn;
+    const double cut = D * settings.threshold;
+    // A settings.threshold above the int range (or not a number) selects nothing; one
+    // below it selects every start, as any negative settings.threshold does.
     int t = INT_MAX;
     if (cut < static_cast<double>(INT_MAX) && cut > static_cast<double>(INT_MIN))
         t = static_cast<int>(cut);
@@ -42,7 +42,7 @@ void CGibbsDP::FindOptimum(int** siteTally, int* widthTally, int D) {
     for (int k = 0; k < K; ++k) {
         if (R > 0) {
             // Every recorded width counts, so a width given by the matrix file
-            // outside minWidth..maxWidth is kept rather than summed to 0.
+            // outside settings.minWidth..maxWidth is kept rather than summed to 0.
             long long S = 0;
             for (int w = 0; w < kWidthBins; ++w)
                 S += static_cast<long long>(w) * widthTally[k * kWidthBins + w];

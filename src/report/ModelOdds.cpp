@@ -38,7 +38,7 @@ double CGibbsDP::CalLogNullModel() {
 // count), the background tokens inside the estimated modules (may be negative,
 // then its share is 0), the mixture counts, and the module starts.
 void CGibbsDP::ShrinkCount(double f) {
-    const int K = motifCount;
+    const int K = settings.motifCount;
     const int L = moduleLength;
     for (int k = 0; k < K; ++k) {
         for (int j = 0; j < widths[k]; ++j) {
@@ -61,7 +61,7 @@ void CGibbsDP::ShrinkCount(double f) {
 // mixture weights, then the matrices motif by motif and column by column) and
 // returns its log weight ln q, the shapes used as exponents.
 double CGibbsDP::ProposeParameter(double* x, double* mixWeights, double** motifProb) {
-    const int K = motifCount;
+    const int K = settings.motifCount;
     CStochasticDistribution variates;
     *x = variates.Beta(moduleCount, totalLength);
     double lq = moduleCount * std::log(*x + 1e-200) + totalLength * std::log(1 - *x + 1e-200);
@@ -95,7 +95,7 @@ double CGibbsDP::ProbSeqGParam(int s, double x, double* mixWeights, double* tabl
 // Stores the result in logOdds.
 double CGibbsDP::ISforBF(double* x, double* mixWeights, MotifMatrices& motifProb, int* seqLengths,
                          double** posLogPr, SequenceSweep* sweep) {
-    const int K = motifCount;
+    const int K = settings.motifCount;
     const double nullModel = CalLogNullModel();
     for (int k = 0; k < K; ++k) {
         if (static_cast<int>(motifProb.Size(k)) != 4 * widths[k]) motifProb.Resize(k, widths[k]);

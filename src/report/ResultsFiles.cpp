@@ -78,12 +78,12 @@ class PieceAppender {
 // with -s or without recorded iterations.
 void CGibbsDP::CollectModuleLines(int* const* moduleTally, const int* seqLengths,
                                   std::vector<ModuleLine>* lines) const {
-    const int K = motifCount;
-    const int R = maxIter - burnIn;
+    const int K = settings.motifCount;
+    const int R = settings.maxIter - settings.burnIn;
     lines->clear();
     std::vector<int> labels;
     std::vector<ModuleRegion> regions;
-    for (int s = 0; s < seqCount && R > 0 && !independent; ++s) {
+    for (int s = 0; s < seqCount && R > 0 && !settings.independent; ++s) {
         const int n = seqLengths[s];
         labels.assign(n, 0);
         for (int k = 0; k < K; ++k) {
@@ -112,8 +112,8 @@ void CGibbsDP::CollectModuleLines(int* const* moduleTally, const int* seqLengths
 // final lists and sets moduleCount to the number of module lines
 // (CollectModuleLines).
 std::string CGibbsDP::ReportText(int** moduleTally, int* seqLengths) {
-    const int K = motifCount;
-    const int R = maxIter - burnIn;
+    const int K = settings.motifCount;
+    const int R = settings.maxIter - settings.burnIn;
     std::vector<int> blockWidth(K, 0);
     for (int k = 0; k < K; ++k) {
         const SITEINFO* firstSite = nullptr;
@@ -142,8 +142,8 @@ std::string CGibbsDP::ReportText(int** moduleTally, int* seqLengths) {
 
     std::string report(cmdLine.CStr());
     report += "\n\n";
-    if (outputBF) AppendFormat(report, "\nLog-PMO(K=%d)=%.2lf\n\n", K, logOdds);
-    if (!independent) {
+    if (settings.outputBF) AppendFormat(report, "\nLog-PMO(K=%d)=%.2lf\n\n", K, logOdds);
+    if (!settings.independent) {
         AppendFormat(report, "\n\n****************\n# of Modules:%d\n", moduleCount);
         report += moduleLines;
     }
@@ -195,7 +195,7 @@ void CGibbsDP::Output(CString fileName, int** moduleTally, int* seqLengths) {
 // for every position when nothing was recorded).
 void CGibbsDP::OutputModPr(int** moduleTally, int* seqLengths, int D, CString fileName) {
     const CString name = fileName + "_modpr.txt";
-    const int R = maxIter - burnIn;
+    const int R = settings.maxIter - settings.burnIn;
     PieceAppender file(name.CStr());
     std::string& report = file.text();
     report = "\n**********\n";

@@ -29,8 +29,8 @@ double WindowScore(const std::uint8_t* codes, int step, int w, const double* lt)
 // alignment (counts against background) is kept. A weaker motif is left as it
 // is, with siteTotals 1. Leaves curSites and bestSites equal.
 void CGibbsDP::AlignSites() {
-    const int K = motifCount;
-    const int R = maxIter - burnIn;
+    const int K = settings.motifCount;
+    const int R = settings.maxIter - settings.burnIn;
     const int H = R / 2;
     std::vector<int> entryStarts;
     std::vector<double> theta;
@@ -90,7 +90,7 @@ void CGibbsDP::AlignSites() {
                         slots[2 * (t - lo)] = WindowScore(code + t, 1, w, logTheta.data()) - g;
                         // the reverse complement read from the window's last letter back
                         slots[2 * (t - lo) + 1] =
-                            bothStrands
+                            settings.bothStrands
                                 ? WindowScore(rcCode + t + w - 1, -1, w, logTheta.data()) - g
                                 : kLogImpossible;
                     }

@@ -9,7 +9,7 @@
 // SetZerosMD: makes each sequence's rows (n_s x 2K site counters, n_s module
 // counters) and zeroes all three stores.
 void CGibbsDP::SetZerosMD(int** siteTally, int* widthTally, int** moduleTally) {
-    const int K = motifCount;
+    const int K = settings.motifCount;
     for (int s = 0; s < seqCount; ++s) {
         const std::size_t n = static_cast<std::size_t>(seqs[s].GetLength());
         delete[] siteTally[s];
@@ -24,8 +24,8 @@ void CGibbsDP::SetZerosMD(int** siteTally, int* widthTally, int** moduleTally) {
 // with -s), every site at its start, motif and strand (0 forward, 1 reverse),
 // and every motif's width.
 void CGibbsDP::RecordMD(int** siteTally, int* widthTally, int** moduleTally) {
-    const int K = motifCount;
-    if (!independent) {
+    const int K = settings.motifCount;
+    if (!settings.independent) {
         for (int s = 0; s < seqCount; ++s) {
             const int n = seqs[s].GetLength();
             const int m = std::min(moduleLength, n);
@@ -54,15 +54,15 @@ void CGibbsDP::RecordMD(int** siteTally, int* widthTally, int** moduleTally) {
 // site sampled at slightly shifted positions or on the other strand counts
 // once. Ties keep the centre. Works in place, column by column.
 void CGibbsDP::SumNeighborMD(int** siteTally) {
-    const int K = motifCount;
+    const int K = settings.motifCount;
     const int columns = 2 * K;
-    const int R = maxIter - burnIn;
+    const int R = settings.maxIter - settings.burnIn;
     if (R <= 0) return;
     const double trigger = 0.05 * R;
     for (int c = 0; c < columns; ++c) {
-        if (!bothStrands && c % 2 == 1) continue;
-        const int c0 = bothStrands ? (c % 2 == 1 ? c - 1 : c) : c;
-        const int c1 = bothStrands ? c0 + 1 : c;
+        if (!settings.bothStrands && c % 2 == 1) continue;
+        const int c0 = settings.bothStrands ? (c % 2 == 1 ? c - 1 : c) : c;
+        const int c1 = settings.bothStrands ? c0 + 1 : c;
         for (int s = 0; s < seqCount; ++s) {
             const int n = seqs[s].GetLength();
             int* tally = siteTally[s];
@@ -99,5 +99,5 @@ void CGibbsDP::DeleteMD(int** siteTally, int* widthTally, int** moduleTally) {
         delete[] moduleTally[s];
         moduleTally[s] = nullptr;
     }
-    for (int i = 0; i < motifCount * kWidthBins; ++i) widthTally[i] = 0;
+    for (int i = 0; i < settings.motifCount * kWidthBins; ++i) widthTally[i] = 0;
 }

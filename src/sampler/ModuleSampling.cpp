@@ -17,7 +17,7 @@ void CGibbsDP::EnsureWorkArrays(int n) {
         forwardWork.resize(need);
         siteForwardWork.resize(need);
     }
-    const std::size_t candidates = 2 * static_cast<std::size_t>(motifCount) + 1;
+    const std::size_t candidates = 2 * static_cast<std::size_t>(settings.motifCount) + 1;
     if (candidateWork.size() < candidates) candidateWork.resize(candidates);
     if (logMixWork.size() < candidates) logMixWork.resize(candidates);
 }
@@ -25,7 +25,7 @@ void CGibbsDP::EnsureWorkArrays(int n) {
 double* CGibbsDP::StrandSumBlock(int s) {
     if (static_cast<int>(strandLogPr.size()) != seqCount) strandLogPr.resize(seqCount);
     std::vector<double>& sums = strandLogPr[s];
-    const std::size_t need = static_cast<std::size_t>(seqs[s].GetLength()) * motifCount;
+    const std::size_t need = static_cast<std::size_t>(seqs[s].GetLength()) * settings.motifCount;
     if (sums.size() != need) sums.assign(need, kLogImpossible);
     return sums.data();
 }
@@ -35,7 +35,7 @@ double* CGibbsDP::StrandSumBlock(int s) {
 // of prefix values stay finite; every positive weight keeps its own log.
 void CGibbsDP::LogMixWeights(const double* mixWeights, double* out) const {
     static const double kLogTiny = std::log(1e-200);
-    for (int k = 0; k <= motifCount; ++k) {
+    for (int k = 0; k <= settings.motifCount; ++k) {
         out[k] = mixWeights[k] > 0.0 ? std::log(mixWeights[k]) : kLogTiny;
     }
 }
@@ -52,14 +52,14 @@ void CGibbsDP::LoadLogMixWeights(const double* mixWeights) {
 double CGibbsDP::CalModuleLogPr(int end, int span, const double* table, const double* mixWeights,
                                 double* out) {
     if (span <= 0) return 0.0;
-    const int K = motifCount;
+    const int K = settings.motifCount;
     const long long stride = 2 * K + 1;
     LoadLogMixWeights(mixWeights);
     const double* logPi = logMixWork.data();
     const int first = end - span + 1;
     out[0] = table[first * stride + 2 * K] + logPi[K];
     for (int t = 1; t < span; ++t) {
-        out[t] = mixture::Step(out, t, table + (first + t) * stride, K, widths, logPi, bothStrands,
+        out[t] = mixture::Step(out, t, table + (first + t) * stride, K, widths, logPi, settings.bothStrands,
                                nullptr);
     }
     return out[span - 1];
@@ -76,7 +76,7 @@ double CGibbsDP::CalModuleLogPr(int end, int span, const double* table, const do
 // Returns F[n-1], the log-likelihood of the sequence.
 double CGibbsDP::ModuleForward(const double* table, int n, double x, const double* mixWeights,
                                double* G, double* W, double* F, double* strandSums) {
-    const int K = motifCount;
+    const int K = settings.motifCount;
     const long long stride = 2 * K + 1;
     const int a = std::min(moduleLength, n);
     LoadLogMixWeights(mixWeights);
@@ -88,7 +88,7 @@ double CGibbsDP::ModuleForward(const double* table, int n, double x, const doubl
         if (i == 0) {
             G[0] = row[2 * K] + logPi[K];
         } else {
-            G[i] = mixture::Step(G, i, row, K, widths, logPi, bothStrands,
+            G[i] = mixture::Step(G, i, row, K, widths, logPi, settings.bothStrands,
                                  strandSums ? strandSums + static_cast<long long>(i) * K : nullptr);
         }
         const double bg = row[2 * K];
@@ -111,7 +111,7 @@ void CGibbsDP::ExcludeCurSeq(int s) {
     mod.moduleNum = 0;
     delete[] mod.moduleStarts;
     mod.moduleStarts = nullptr;
-    for (int k = 0; k < motifCount; ++k) {
+    for (int k = 0; k < settings.motifCount; ++k) {
         SITEINFO* head = curSites[k][s];
         for (SITEINFO* node = head->next; node;) {
             --siteTotals[k];
@@ -147,7 +147,7 @@ void CGibbsDP::ApproxSampleCurSeq(int s, double x, double* mixWeights, double* t
     double* G = mixPrefixWork.data();
     double* W = windowWork.data();
     double* F = forwardWork.data();
-    double* strandSums = bothStrands ? StrandSumBlock(s) : nullptr;
+    double* strandSums = settings.bothStrands ? StrandSumBlock(s) : nullptr;
     ModuleForward(table, n, x, mixWeights, G, W, F, strandSums);
     ExcludeCurSeq(s);
     SampleModule(W, F, x, n, s, lengthMove, G);
@@ -174,7 +174,7 @@ void DrawModulesBackward(CGibbsDP& g, int s, int n, Odds odds, Window window, co
         const double p = odds(i);
         bool accept = false;
         if (p >= 0.0) accept = rng::AcceptUniform() < p;
-        if (g.independent) accept = true;
+        if (g.settings.independent) accept = true;
         if (!accept) {
             --i;
             continue;

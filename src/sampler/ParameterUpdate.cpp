@@ -22,8 +22,8 @@ namespace {
 // first sample, when a module is shorter than its motifs together) would make
 // it negative; no count can be.
 long long BackgroundTokens(const CGibbsDP& g) {
-    long long B = g.independent ? g.totalLength : g.ModuleCoverage();
-    for (int k = 0; k < g.motifCount; ++k)
+    long long B = g.settings.independent ? g.totalLength : g.ModuleCoverage();
+    for (int k = 0; k < g.settings.motifCount; ++k)
         B -= static_cast<long long>(g.widths[k]) * g.siteTotals[k];
     return B < 0 ? 0 : B;
 }
@@ -42,9 +42,9 @@ int CGibbsDP::CountModule(const MODULEINFO* records) const {
 // and (last) background token weights inside modules; motifProb[k]: width x 4
 // matrices.
 void CGibbsDP::UpdateParameters(double* moduleStartProb, double* mixWeights, double** motifProb) {
-    const int K = motifCount;
+    const int K = settings.motifCount;
     const long long M = CountModule(modules);
-    if (independent) {
+    if (settings.independent) {
         *moduleStartProb = 0.9999999999;
     } else {
         const long long C = ModuleCoverage();
@@ -75,10 +75,10 @@ void CGibbsDP::UpdateParameters(double* moduleStartProb, double* mixWeights, dou
 // -s), the mixture weights, then the matrix rows motif by motif and column by
 // column.
 void CGibbsDP::SampleParameters(double* moduleStartProb, double* mixWeights, double** motifProb) {
-    const int K = motifCount;
+    const int K = settings.motifCount;
     CStochasticDistribution variates;
     const long long M = CountModule(modules);
-    if (independent) {
+    if (settings.independent) {
         *moduleStartProb = 0.9999999999;
     } else {
         const long long C = ModuleCoverage();
@@ -121,12 +121,12 @@ void CGibbsDP::LoadInputPWM() {
     io::ReadFault fault;
     bool fresh = false;
     const io::MatrixFileContent* content =
-        io::KeptMatrices(pwmFile.CStr(), motifCount, &fault, &fresh);
-    if (!content) MatrixFileError(pwmFile, fault.line, fault.what);
+        io::KeptMatrices(settings.start.file, settings.motifCount, &fault, &fresh);
+    if (!content) MatrixFileError(settings.start.file.c_str(), fault.line, fault.what);
     inputPWM = content->matrices;
     if (fresh && content->ignored > 0) {
         msg::Warning("%s: %d matrix block(s) beyond the first %d ignored",
-                     io::InputName(pwmFile.CStr()).c_str(), content->ignored, motifCount);
+                     io::InputName(settings.start.file).c_str(), content->ignored, settings.motifCount);
     }
 }
 

@@ -31,7 +31,7 @@ int CGibbsDP::CalWeightMat(SITEINFO** siteLists, int* counts, int w) {
 // likelihood of all site words. Natural logs.
 double CGibbsDP::CalBayesianScore(int M, long long coverage, const int* n, int** c, const int* w,
                                   double bgSum) {
-    const int K = motifCount;
+    const int K = settings.motifCount;
     const long long N = totalLength;
     static const double kLn15 = std::log(15.0);
     double t = 0.0;
@@ -69,7 +69,7 @@ double CGibbsDP::CalBayesianScore(int M, long long coverage, const int* n, int**
 // CalLogPostPrSample: the log posterior score of the current sample. Leaves
 // countMat and siteTotals[0..K-1] rebuilt from curSites.
 double CGibbsDP::CalLogPostPrSample() {
-    const int K = motifCount;
+    const int K = settings.motifCount;
     for (int k = 0; k < K; ++k) siteTotals[k] = CalWeightMat(curSites[k], countMat[k], widths[k]);
     const int M = CountModule(modules);
     double bgSum = 0.0;
@@ -83,6 +83,6 @@ double CGibbsDP::CalLogPostPrSample() {
     const double score = CalBayesianScore(M, ModuleCoverage(), siteTotals, countMat, widths, bgSum);
     double ratioSum = 0.0;
     for (int s = 0; s < seqCount; ++s) ratioSum += modules[s].logRatio;
-    if (options.siteCost > 0.0) return score + ratioSum + SiteCostLogPr();
+    if (settings.siteCost > 0.0) return score + ratioSum + SiteCostLogPr();
     return score + ratioSum;
 }

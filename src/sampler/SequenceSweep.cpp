@@ -58,7 +58,7 @@ SequenceSweep::SequenceSweep(int threads, CGibbsDP& g, long long blockLetters,
                              long long blockCandidates, long long keptRowBytes)
     : pool_(std::max(threads, 1)), blockLetters_(blockLetters), blockCandidates_(blockCandidates) {
     const int S = g.seqCount;
-    const int stride = 2 * g.motifCount + 1;
+    const int stride = 2 * g.settings.motifCount + 1;
     std::vector<int> lengths(S);
     std::vector<double*> rows(S);
     background_.resize(S);
@@ -70,11 +70,11 @@ SequenceSweep::SequenceSweep(int threads, CGibbsDP& g, long long blockLetters,
     g.CalLogBgPrRows(rows.data(), lengths.data(), 1, 0);
     work_.resize(pool_.Size());
     for (ThreadWork& work : work_) work.rows.resize(static_cast<std::size_t>(kChunkRows) * stride);
-    logPi_.resize(g.motifCount + 1);
+    logPi_.resize(g.settings.motifCount + 1);
     seqLogLik_.resize(S);
     long long total = 0;
     for (int s = 0; s < S; ++s) total += lengths[s];
-    if (KeptRowBytes(total, g.motifCount, g.bothStrands, keptRowBytes) > 0) {
+    if (KeptRowBytes(total, g.settings.motifCount, g.settings.bothStrands, keptRowBytes) > 0) {
         keptOffset_.resize(S);
         long long at = 0;
         for (int s = 0; s < S; ++s) {
@@ -82,8 +82,8 @@ SequenceSweep::SequenceSweep(int threads, CGibbsDP& g, long long blockLetters,
             at += lengths[s];
         }
         keptRows_.assign(static_cast<std::size_t>(total) * stride, 0.0);
-        if (g.bothStrands)
-            keptStrandSums_.assign(static_cast<std::size_t>(total) * g.motifCount, 0.0);
+        if (g.settings.bothStrands)
+            keptStrandSums_.assign(static_cast<std::size_t>(total) * g.settings.motifCount, 0.0);
     }
 }
 
@@ -99,7 +99,7 @@ void SequenceSweep::SetParameters(const CGibbsDP& g, double x, const double* mix
 // ModuleForward computes it: G the in-module prefix values, the forward
 // values in work.forward. Returns the last forward value.
 double SequenceSweep::Forward(const CGibbsDP& g, int s, ThreadWork& work, double* G, bool keep) {
-    const int K = g.motifCount;
+    const int K = g.settings.motifCount;
     const int stride = 2 * K + 1;
     const int n = g.seqs[s].GetLength();
     const int a = std::min(g.moduleLength, n);
@@ -110,7 +110,7 @@ double SequenceSweep::Forward(const CGibbsDP& g, int s, ThreadWork& work, double
     double* F = work.forward.data();
     double* keptRows = keep ? keptRows_.data() + keptOffset_[s] * stride : nullptr;
     double* strandSums =
-        keep && g.bothStrands ? keptStrandSums_.data() + keptOffset_[s] * K : nullptr;
+        keep && g.settings.bothStrands ? keptStrandSums_.data() + keptOffset_[s] * K : nullptr;
     for (int j0 = 0; j0 < n; j0 += kChunkRows) {
         const int j1 = std::min(n, j0 + kChunkRows);
         double* rows = keep ? keptRows + static_cast<long long>(j0) * stride : work.rows.data();
@@ -122,7 +122,7 @@ double SequenceSweep::Forward(const CGibbsDP& g, int s, ThreadWork& work, double
                 G[0] = row[2 * K] + logPi[K];
             } else {
                 G[i] = mixture::Step(
-                    G, i, row, K, g.widths, logPi, g.bothStrands,
+                    G, i, row, K, g.widths, logPi, g.settings.bothStrands,
                     strandSums ? strandSums + static_cast<long long>(i) * K : nullptr);
             }
             if (i <= a - 2) {
@@ -188,9 +188,9 @@ void SequenceSweep::SampleModules(CGibbsDP& g, int* lengthMove) {
 // at every window position t >= wMin - 1 (row t at cumulative + t x candidates).
 void SequenceSweep::WindowCandidates(const CGibbsDP& g, int s, int b, int n, ThreadWork& work,
                                      double* cumulative) {
-    const int K = g.motifCount;
+    const int K = g.settings.motifCount;
     const int stride = 2 * K + 1;
-    const int candidates = K * (g.bothStrands ? 2 : 1);
+    const int candidates = K * (g.settings.bothStrands ? 2 : 1);
     const int wMin = g.widths[Minimum(g.widths, K)];
     const double* bg = background_[s].data();
     const double* logPi = logPi_.data();
@@ -201,7 +201,7 @@ void SequenceSweep::WindowCandidates(const CGibbsDP& g, int s, int b, int n, Thr
     const double* keptRows =
         KeepsRows() ? keptRows_.data() + (keptOffset_[s] + b) * stride : nullptr;
     const double* kept =
-        KeepsRows() && g.bothStrands ? keptStrandSums_.data() + (keptOffset_[s] + b) * K : nullptr;
+        KeepsRows() && g.settings.bothStrands ? keptStrandSums_.data() + (keptOffset_[s] + b) * K : nullptr;
     for (int t0 = 0; t0 < n; t0 += kChunkRows) {
         const int t1 = std::min(n, t0 + kChunkRows);
         const double* rows = work.rows.data();
@@ -225,7 +225,7 @@ void SequenceSweep::WindowCandidates(const CGibbsDP& g, int s, int b, int n, Thr
                     if (kept) {
                         site =
                             kept[static_cast<long long>(t) * K + k] + logPi[k] + mixture::kLogHalf;
-                    } else if (g.bothStrands) {
+                    } else if (g.settings.bothStrands) {
                         site = LogSum(row[2 * k], row[2 * k + 1]) + logPi[k] + mixture::kLogHalf;
                     } else {
                         site = row[2 * k] + logPi[k];
@@ -245,7 +245,7 @@ void SequenceSweep::WindowCandidates(const CGibbsDP& g, int s, int b, int n, Thr
 
 void SequenceSweep::SampleSites(CGibbsDP& g) {
     const int S = g.seqCount;
-    const int candidates = g.motifCount * (g.bothStrands ? 2 : 1);
+    const int candidates = g.settings.motifCount * (g.settings.bothStrands ? 2 : 1);
     for (int s0 = 0; s0 < S;) {
         long long total = 0;
         int s1 = s0;

@@ -16,7 +16,7 @@ const double kLogHalf = std::log(0.5);
 // background letter.
 template <typename Cumulative>
 void DrawSitesBackward(CGibbsDP& g, int s, int b, int n, int strands, Cumulative cumulativeAt) {
-    const int K = g.motifCount;
+    const int K = g.settings.motifCount;
     const int wMin = g.widths[Minimum(g.widths, K)];
     int t = n - 1;
     while (t >= wMin - 1) {
@@ -60,7 +60,7 @@ void DrawSitesBackward(CGibbsDP& g, int s, int b, int n, int strands, Cumulative
 void CGibbsDP::SampleSites(double* mixWeights, double* table, int s, int end, int n) {
     if (n <= 0) return;
     EnsureWorkArrays(n);
-    const int K = motifCount;
+    const int K = settings.motifCount;
     const int stride = 2 * K + 1;
     const int bgSlot = 2 * K;
     const int b = end - n + 1;
@@ -70,7 +70,7 @@ void CGibbsDP::SampleSites(double* mixWeights, double* table, int s, int end, in
     LoadLogMixWeights(mixWeights);
     const double* logPi = logMixWork.data();
     const double logPiBg = logPi[K];
-    const double* strandSums = bothStrands ? StrandSumBlock(s) : nullptr;
+    const double* strandSums = settings.bothStrands ? StrandSumBlock(s) : nullptr;
 
     H[0] = table[static_cast<long long>(b) * stride + bgSlot];
     for (int t = 1; t < n; ++t) {
@@ -82,7 +82,7 @@ void CGibbsDP::SampleSites(double* mixWeights, double* table, int s, int end, in
             const int w = widths[k];
             if (t + 1 < w) continue;
             double site;
-            if (bothStrands) {
+            if (settings.bothStrands) {
                 site = strandSums[i * K + k] + logPi[k] + kLogHalf;
             } else {
                 site = row[2 * k] + logPi[k];
@@ -93,7 +93,7 @@ void CGibbsDP::SampleSites(double* mixWeights, double* table, int s, int end, in
         H[t] = v;
     }
 
-    const int strands = bothStrands ? 2 : 1;
+    const int strands = settings.bothStrands ? 2 : 1;
     auto cumulativeAt = [&](int t) {
         SiteCandidates(table + static_cast<long long>(b + t) * stride, H, t, logPi, cumulative);
         return static_cast<const double*>(cumulative);
@@ -109,9 +109,9 @@ void CGibbsDP::SampleSites(double* mixWeights, double* table, int s, int end, in
 // below -200.
 void CGibbsDP::SiteCandidates(const double* row, const double* H, int t, const double* logPi,
                               double* cumulative) const {
-    const int K = motifCount;
-    const int strands = bothStrands ? 2 : 1;
-    const double logZ = bothStrands ? kLogHalf : 0.0;  // ln 0.5, or ln 1
+    const int K = settings.motifCount;
+    const int strands = settings.bothStrands ? 2 : 1;
+    const double logZ = settings.bothStrands ? kLogHalf : 0.0;  // ln 0.5, or ln 1
     double running = 0.0;
     for (int k = 0; k < K; ++k) {
         const int w = widths[k];
@@ -136,8 +136,8 @@ void CGibbsDP::SiteCandidates(const double* row, const double* H, int t, const d
 // from b in sequence s, from the candidates' cumulative probabilities stored
 // for every window position (row t at cumulative + t x candidates).
 void CGibbsDP::DrawSites(int s, int b, int n, const double* cumulative) {
-    const int strands = bothStrands ? 2 : 1;
-    const int candidates = motifCount * strands;
+    const int strands = settings.bothStrands ? 2 : 1;
+    const int candidates = settings.motifCount * strands;
     DrawSitesBackward(*this, s, b, n, strands, [cumulative, candidates](int t) {
         return cumulative + static_cast<long long>(t) * candidates;
     });

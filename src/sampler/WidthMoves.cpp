@@ -114,7 +114,7 @@ void Settle(CGibbsDP& g, int k, const Proposal& p, bool accept) {
 // UpdateWidth: proposes to grow or shrink motif k by one column at its start
 // or its end (two coins: side, then direction) and accepts by MH on the
 // conditional score. A proposal that would push a site out of its sequence or
-// leave minWidth..maxWidth is refused without a further draw.
+// leave settings.minWidth..maxWidth is refused without a further draw.
 void CGibbsDP::UpdateWidth(int k) {
     const int w = widths[k];
     bool blocked[2];
@@ -124,7 +124,7 @@ void CGibbsDP::UpdateWidth(int k) {
     if (d == 1 && atStart && blocked[0]) return;
     if (d == 1 && !atStart && blocked[1]) return;
     const int newWidth = w + d;
-    if (newWidth < minWidth || newWidth > maxWidth || newWidth < 1 || newWidth >= kWidthBins)
+    if (newWidth < settings.minWidth || newWidth > settings.maxWidth || newWidth < 1 || newWidth >= kWidthBins)
         return;
 
     // forward sites move at their start side, reverse sites at their end side
@@ -132,7 +132,7 @@ void CGibbsDP::UpdateWidth(int k) {
     const int shiftReverse = atStart ? 0 : -d;
     Proposal p = Rebuild(*this, curSites[k], newWidth, shiftForward, shiftReverse);
 
-    const int K = motifCount;
+    const int K = settings.motifCount;
     long long sites = 0;
     for (int j = 0; j < K; ++j) sites += siteTotals[j];
     const long long a = ModuleCoverage() - 15LL * CountModule(modules) - sites;

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CommandLine.h"
+#include "app/Tessalune.h"
 #include "core/Random.h"
 #include "support/Shell.h"
 #include "support/TestSupport.h"

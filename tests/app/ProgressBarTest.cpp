@@ -40,9 +40,10 @@ struct Write {
 // Runs a bar over maxIter iterations of `secondsEach` fake seconds and
 // returns what it wrote after each iteration.
 std::vector<Write> BarWrites(int maxIter, double secondsEach, bool clearForLines) {
-    CGibbsDP sampler;
-    sampler.maxIter = maxIter;
-    sampler.burnIn = static_cast<int>(maxIter * 0.7);
+    ModelSettings settings;
+    settings.maxIter = maxIter;
+    settings.burnIn = BurnIn(maxIter);
+    CGibbsDP sampler(settings);
     std::FILE* file = std::tmpfile();
     ProgressBar bar(file, 1, 1, clearForLines, FakeClock);
     std::vector<Write> writes;

@@ -29,9 +29,9 @@ bool IsProbability(double p) {
 }
 
 void ExpectValidParameters(const CGibbsDP& g, RunWork& work) {
-    const int K = g.motifCount;
+    const int K = g.settings.motifCount;
     EXPECT_TRUE(IsProbability(work.moduleStartProb)) << work.moduleStartProb;
-    if (g.independent) {
+    if (g.settings.independent) {
         EXPECT_EQ(work.moduleStartProb, 0.9999999999);
     }
     double sum = 0.0;
@@ -61,7 +61,7 @@ struct Totals {
 };
 
 void ExpectConsistentSample(const CGibbsDP& g, Totals& totals) {
-    const int K = g.motifCount;
+    const int K = g.settings.motifCount;
     for (int k = 0; k < K; ++k) {
         const int w = g.widths[k];
         std::vector<int> counts(4 * w, 0);
@@ -87,7 +87,7 @@ void ExpectConsistentSample(const CGibbsDP& g, Totals& totals) {
         if (n == 0) {
             EXPECT_EQ(mod.moduleNum, 0) << "an empty sequence has no module";
         }
-        if (g.independent && n > 0) {
+        if (g.settings.independent && n > 0) {
             ASSERT_EQ(mod.moduleNum, 1) << "sequence " << s;
             EXPECT_EQ(mod.moduleStarts[0], 0);
         }
@@ -113,7 +113,7 @@ void ExpectConsistentSample(const CGibbsDP& g, Totals& totals) {
                 EXPECT_GT(pos, last) << "list ordered by position";
                 last = pos;
                 const CString word = g.seqs[s].Mid(pos, w);
-                EXPECT_TRUE(node->strand == 1 || (g.bothStrands && node->strand == 0));
+                EXPECT_TRUE(node->strand == 1 || (g.settings.bothStrands && node->strand == 0));
                 EXPECT_TRUE(node->site == (node->strand == 1 ? word : Reverse(word)));
                 EXPECT_LT(word.Find("N"), 0) << "a site over N";
                 bool inside = false;
@@ -163,13 +163,13 @@ TEST(RunLoop, EveryIterationLeavesValidParametersAndAConsistentSample) {
         SCOPED_TRACE(c.what);
         SamplerFixture f("");
         f->seqFile = DataPath(c.file).c_str();
-        f->motifCount = c.K;
+        f.settings.motifCount = c.K;
         f->moduleLength = c.L;
-        f->bothStrands = c.bothStrands;
-        f->sampleParams = c.sampleParams;
-        f->independent = c.independent;
-        f->maxIter = c.iterations;
-        f->burnIn = static_cast<int>(c.iterations * 0.7);
+        f.settings.bothStrands = c.bothStrands;
+        f.settings.sampleParams = c.sampleParams;
+        f.settings.independent = c.independent;
+        f.settings.maxIter = c.iterations;
+        f.settings.burnIn = static_cast<int>(c.iterations * 0.7);
         f->seed = 17;
         RunWork work;
         f->SetUpRun(work);

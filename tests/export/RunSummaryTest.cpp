@@ -18,19 +18,15 @@ using testsupport::ScratchDir;
 
 TEST(RunSummary, AgreesWithTheResultsFile) {
     ScratchDir dir;
-    CGibbsDP g;
+    ModelSettings settings;
+    settings.motifCount = 2;
+    settings.moduleLength = 60;
+    settings.maxIter = 300;
+    settings.burnIn = 210;
+    CGibbsDP g(settings);
     g.cmdLine = "Tessalune 1.0: banner\n./Tessalune -i crp0.fa ";
     g.seqFile = DataPath("crp0.fa").c_str();
     g.outFile = dir.File("Output.txt").c_str();
-    g.motifCount = 2;
-    g.moduleLength = 60;
-    g.minWidth = 10;
-    g.maxWidth = 14;
-    g.maxIter = 300;
-    g.burnIn = 210;
-    g.bothStrands = 1;
-    g.independent = 0;
-    g.fixModuleLength = 1;
     g.seed = 11;
     RunSummary summary;
     SummaryRecorder recorder(&summary);

@@ -31,7 +31,7 @@ Model Estimate(const std::string& fasta) {
 
 // The background slots (slot 2K of every row) of each sequence.
 std::vector<std::vector<double>> BackgroundSlots(SamplerFixture& f) {
-    const int stride = 2 * f->motifCount + 1;
+    const int stride = 2 * f.settings.motifCount + 1;
     std::vector<int> lengths(f->seqCount);
     std::vector<std::vector<double>> tables(f->seqCount);
     std::vector<double*> pointers(f->seqCount);
@@ -145,14 +145,14 @@ TEST(Background, SlotsWithoutAFile) {
 TEST(Background, SlotsFromAFile) {
     const std::string fasta = ">s1\nACGTACGTAC\n>s2\nAAGTN\n";
     SamplerFixture model(fasta);
-    model->motifCount = 1;
+    model.settings.motifCount = 1;
     model.Setup();
     auto expected = BackgroundSlots(model);
 
     SamplerFixture f(fasta);
-    f->motifCount = 1;
-    f->useBgFile = 1;
-    f->bgFile =
+    f.settings.motifCount = 1;
+    f.settings.background.kind = BackgroundKind::kFile;
+    f.settings.background.file =
         f.scratch
             .Write("bg.txt",
                    "2\tx\t0.1\t0.2\t0.3\t0.4\t3\n"   // G takes column 6

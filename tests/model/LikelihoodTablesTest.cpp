@@ -37,7 +37,7 @@ struct Tables {
 // slots preset to a value no fill produces.
 Tables NewTables(CGibbsDP& g) {
     Tables t;
-    const int K = g.motifCount;
+    const int K = g.settings.motifCount;
     for (int s = 0; s < g.seqCount; ++s) {
         t.lengths.push_back(g.seqs[s].GetLength());
         t.store.emplace_back(static_cast<std::size_t>(t.lengths.back()) * (2 * K + 1), 123.0);
@@ -133,10 +133,10 @@ TEST(LikelihoodTables, MotifSlotsOfEveryRow) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SamplerFixture f(c.fasta);
-        f->motifCount = static_cast<int>(c.widths.size());
-        f->bothStrands = c.bothStrands;
+        f.settings.motifCount = static_cast<int>(c.widths.size());
+        f.settings.bothStrands = c.bothStrands;
         f.Setup();
-        const int K = f->motifCount;
+        const int K = f.settings.motifCount;
         for (int k = 0; k < K; ++k) f->widths[k] = c.widths[k];
         Tables t = NewTables(*f);
         const std::vector<std::vector<double>> background = t.store;
@@ -193,9 +193,9 @@ TEST(LikelihoodTables, WordScore) {
 // slot keep their values.
 TEST(LikelihoodTables, MaskedLettersCloseTheirWindows) {
     SamplerFixture f(">s\nACGTACGTAC\n");
-    f->motifCount = 1;
-    f->minWidth = 3;
-    f->maxWidth = 3;
+    f.settings.motifCount = 1;
+    f.settings.minWidth = 3;
+    f.settings.maxWidth = 3;
     f.Setup();
     f->widths[0] = 3;
     Tables plain = NewTables(*f);

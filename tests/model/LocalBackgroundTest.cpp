@@ -51,7 +51,7 @@ TEST(LocalBackground, LetterValuesSlotsAndWordScoresAgreeWithDirectCount) {
     f.Setup();
     const int W = 3;
     f->BuildLocalBackground(W);
-    const int K = f->motifCount;
+    const int K = f.settings.motifCount;
     const int stride = 2 * K + 1;
     for (int s = 0; s < f->seqCount; ++s) {
         const std::string seq = f->seqs[s].CStr();

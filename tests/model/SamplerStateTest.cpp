@@ -51,11 +51,11 @@ struct Config {
 };
 
 void Configure(SamplerFixture& f, const Config& c) {
-    f->motifCount = c.K;
-    f->minWidth = c.minWidth;
-    f->maxWidth = c.maxWidth;
+    f.settings.motifCount = c.K;
+    f.settings.minWidth = c.minWidth;
+    f.settings.maxWidth = c.maxWidth;
     f->moduleLength = c.moduleLength;
-    f->independent = c.independent;
+    f.settings.independent = c.independent;
 }
 
 // Replays the generator from `seed` and checks the first sample against the
@@ -64,11 +64,11 @@ void Configure(SamplerFixture& f, const Config& c) {
 // its slot; otherwise the motifs are packed from the module start in motif
 // order, without draws, and a motif that would leave the module gets no site.
 void ExpectFirstSample(CGibbsDP& g, unsigned int seed, int nextDraw, const std::string& what) {
-    const int K = g.motifCount;
+    const int K = g.settings.motifCount;
     std::srand(seed);
     int widthSum = 0;
     for (int k = 0; k < K; ++k) {
-        EXPECT_EQ(g.widths[k], DrawnWidth(g.minWidth, g.maxWidth, std::rand())) << what;
+        EXPECT_EQ(g.widths[k], DrawnWidth(g.settings.minWidth, g.settings.maxWidth, std::rand())) << what;
         widthSum += g.widths[k];
     }
     for (int i = 0; i < g.seqCount; ++i) {
@@ -121,7 +121,7 @@ void ExpectFirstSample(CGibbsDP& g, unsigned int seed, int nextDraw, const std::
 
 // bestSites: an equal copy of curSites made of separate nodes.
 void ExpectBestIsACopy(CGibbsDP& g, const std::string& what) {
-    for (int k = 0; k < g.motifCount; ++k) {
+    for (int k = 0; k < g.settings.motifCount; ++k) {
         EXPECT_NE(g.bestSites[k], g.curSites[k]) << what;
         for (int i = 0; i < g.seqCount; ++i) {
             EXPECT_EQ(Sites(g.bestSites[k][i]), Sites(g.curSites[k][i])) << what;
@@ -147,9 +147,9 @@ TEST(SamplerState, InitialWidths) {
     for (const auto& c : cases) {
         const std::string what = std::to_string(c.minWidth) + ".." + std::to_string(c.maxWidth);
         SamplerFixture f(">a\nACGTACGT\n");
-        f->motifCount = c.K;
-        f->minWidth = c.minWidth;
-        f->maxWidth = c.maxWidth;
+        f.settings.motifCount = c.K;
+        f.settings.minWidth = c.minWidth;
+        f.settings.maxWidth = c.maxWidth;
         f.Setup(77);
         const int next = std::rand();
         std::srand(77);
@@ -170,7 +170,7 @@ TEST(SamplerState, InitialWidths) {
 TEST(SamplerState, InitializeAllocatesAnEmptySample) {
     SamplerFixture f(">a\nACGTACGTAC\n>b\n>c\nGGG\n");
     f.Setup();
-    const int K = f->motifCount;
+    const int K = f.settings.motifCount;
     EXPECT_EQ(f->seqCount, 3);
     EXPECT_EQ(f->totalLength, 13);
     EXPECT_EQ(f->moduleLength, 200);
@@ -202,11 +202,11 @@ TEST(SamplerState, InitializeAllocatesAnEmptySample) {
 
 TEST(SamplerState, IndependentModeCoversWholeSequences) {
     SamplerFixture f(ReadFile(DataPath("crp0.fa")));
-    f->independent = 1;
-    f->fixModuleLength = 0;
+    f.settings.independent = 1;
+    f.settings.fixModuleLength = 0;
     f.Setup();
     EXPECT_EQ(f->moduleLength, 18 * 105);
-    EXPECT_EQ(f->fixModuleLength, 1);
+    EXPECT_FALSE(f->LengthSampled()) << "-s never samples the module length";
     f->RandPickSite();
     for (int i = 0; i < f->seqCount; ++i) EXPECT_EQ(f->modules[i].moduleStarts[0], 0);
 }

@@ -61,7 +61,7 @@ TEST(SequenceBackground, LetterValuesSlotsAndWordScoresAgreeWithDirectCount) {
         ">ca\nCACACACAGTCACACACATGCACACA\n>gc\nGGCGCCNGCGGCCGCATGCCGGC\n>at\nATTATAAATTTAGCATAT\n");
     f.Setup();
     f->BuildSequenceBackground();
-    const int K = f->motifCount;
+    const int K = f.settings.motifCount;
     const int stride = 2 * K + 1;
     for (int s = 0; s < f->seqCount; ++s) {
         const std::string seq = f->seqs[s].CStr();

@@ -50,7 +50,7 @@ TEST(FinalSites, InferModuleCountsPositionsAboveHalfTheRecordedIterations) {
         SamplerFixture g(">a\n" + Letters(100, 0) + "\n>b\n" + Letters(30, 1) + "\n>empty\n");
         g->moduleLength = 40;
         g.Setup();
-        SetRecorded(*g, c.recorded);
+        SetRecorded(g.settings, c.recorded);
         RunWork work;
         g->SetUpTallies(work);
         std::vector<int> lengths = {100, 30, 0};
@@ -83,9 +83,9 @@ TEST(FinalSites, FinalWidthIsTheRoundedMeanOverRPlusOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SamplerFixture g(">a\n" + Letters(60, 0) + "\n");
-        g->motifCount = 1;
+        g.settings.motifCount = 1;
         g.Setup();
-        SetRecorded(*g, c.recorded);
+        SetRecorded(g.settings, c.recorded);
         g->widths[0] = 13;
         delete[] g->countMat[0];
         g->countMat[0] = new int[4 * 13]();
@@ -134,10 +134,10 @@ TEST(FinalSites, SitesReachingTheThresholdBecomeTheFinalLists) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SamplerFixture g(">a\n" + Letters(30, 0) + "\n>short\n" + Letters(8, 2) + "\n");
-        g->motifCount = 1;
-        g->threshold = c.threshold;
+        g.settings.motifCount = 1;
+        g.settings.threshold = c.threshold;
         g.Setup();
-        SetRecorded(*g, 600);
+        SetRecorded(g.settings, 600);
         RunWork work;
         g->SetUpTallies(work);
         work.widthTally[10] = 600;
@@ -164,10 +164,10 @@ TEST(FinalSites, SitesReachingTheThresholdBecomeTheFinalLists) {
 // window fits becomes a forward site.
 TEST(FinalSites, ThresholdBelowTheIntRangeSelectsEveryStart) {
     SamplerFixture g(">a\n" + Letters(30, 0) + "\n");
-    g->motifCount = 1;
-    g->threshold = -1e300;
+    g.settings.motifCount = 1;
+    g.settings.threshold = -1e300;
     g.Setup();
-    SetRecorded(*g, 600);
+    SetRecorded(g.settings, 600);
     RunWork work;
     g->SetUpTallies(work);
     work.widthTally[10] = 600;
@@ -182,9 +182,9 @@ TEST(FinalSites, ThresholdBelowTheIntRangeSelectsEveryStart) {
 
 TEST(FinalSites, NoRecordedIterationGivesNoSite) {
     SamplerFixture g(">a\n" + Letters(30, 0) + "\n>b\n" + Letters(25, 3) + "\n");
-    g->threshold = 0.0;  // t = 0 would otherwise select every start
+    g.settings.threshold = 0.0;  // t = 0 would otherwise select every start
     g.Setup();
-    SetRecorded(*g, 0);
+    SetRecorded(g.settings, 0);
     const std::vector<int> before(g->widths, g->widths + 3);
     RunWork work;
     g->SetUpTallies(work);

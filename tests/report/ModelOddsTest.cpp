@@ -52,7 +52,7 @@ struct Tables {
     explicit Tables(CGibbsDP& g) : store(g.seqCount), rows(g.seqCount), lengths(g.seqCount) {
         for (int s = 0; s < g.seqCount; ++s) {
             lengths[s] = g.seqs[s].GetLength();
-            store[s].assign(static_cast<std::size_t>(lengths[s]) * (2 * g.motifCount + 1), 0.0);
+            store[s].assign(static_cast<std::size_t>(lengths[s]) * (2 * g.settings.motifCount + 1), 0.0);
             rows[s] = store[s].data();
         }
         g.CalLogBgPrPos(rows.data(), lengths.data());
@@ -67,8 +67,8 @@ struct Tables {
 };
 
 MotifMatrices NewMatrices(const CGibbsDP& g) {
-    MotifMatrices m(g.motifCount);
-    for (int k = 0; k < g.motifCount; ++k) m.Resize(k, g.widths[k]);
+    MotifMatrices m(g.settings.motifCount);
+    for (int k = 0; k < g.settings.motifCount; ++k) m.Resize(k, g.widths[k]);
     return m;
 }
 
@@ -122,8 +122,8 @@ TEST(ModelOdds, ShrinkCountOnHandMadeCounts) {
         SCOPED_TRACE(c.what);
         SamplerFixture f(">a\nACGTACGTACGTACGTACGT\n");
         const int K = static_cast<int>(c.widths.size());
-        f->motifCount = K;
-        f->independent = c.independent;
+        f.settings.motifCount = K;
+        f.settings.independent = c.independent;
         f.Setup();
         std::vector<std::vector<int>> counts = c.counts;
         if (c.independent) {
@@ -165,7 +165,7 @@ TEST(ModelOdds, ProposeParameterDrawsInOrder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SamplerFixture f(">a\nACGTACGTACGTACGTACGT\n");
-        f->motifCount = 2;
+        f.settings.motifCount = 2;
         f.Setup();
         SetMotif(*f, 0, 2, {1, 2, 1, 1, 3, 1, 1, 2});
         SetMotif(*f, 1, 1, {2, 1, 1, 1});
@@ -228,7 +228,7 @@ TEST(ModelOdds, SequenceLikelihoodByHand) {
         SCOPED_TRACE("L " + std::to_string(c.L) + ", weights " + std::to_string(c.pi0) + " " +
                      std::to_string(c.pi1));
         SamplerFixture f(">empty\n>a\nACGTA\n");
-        f->motifCount = 1;
+        f.settings.motifCount = 1;
         f->moduleLength = c.L;
         f.Setup();
         f->widths[0] = 2;
@@ -269,7 +269,7 @@ TEST(ModelOdds, EmptySequencesLeaveOnlyMinusKLn3) {
     for (const int K : {1, 2, 3}) {
         SCOPED_TRACE("K = " + std::to_string(K));
         SamplerFixture f(testsupport::ReadFile(DataPath("only_empty.fa")));
-        f->motifCount = K;
+        f.settings.motifCount = K;
         f.Setup();
         Tables tables(*f);
         MotifMatrices matrices = NewMatrices(*f);
@@ -297,9 +297,9 @@ TEST(ModelOdds, EstimateFromItsParts) {
         SCOPED_TRACE(independent ? "independent motifs" : "modules");
         SamplerFixture made(fasta), parts(fasta);
         for (SamplerFixture* f : {&made, &parts}) {
-            (*f)->motifCount = 2;
+            f->settings.motifCount = 2;
             (*f)->moduleLength = 40;
-            (*f)->independent = independent;
+            f->settings.independent = independent;
             f->Setup(3);
             for (int k = 0; k < 2; ++k) {
                 std::vector<int> counts(4 * (*f)->widths[k]);

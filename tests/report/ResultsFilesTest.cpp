@@ -58,11 +58,11 @@ class ReportState {
         : g(">s%d 1\n" +
             Placed(60, {{5, "CGTT"}, {9, "CCTT"}, {15, "NCA"}, {32, "GGTA"}, {52, "GAN"}}) +
             "\n>s2\n" + Placed(40, {{20, "TAGT"}}) + "\n") {
-        g->motifCount = 3;
+        g.settings.motifCount = 3;
         g.Setup();
         g->moduleLength = 50;
-        g->maxIter = 14;
-        g->burnIn = 10;
+        g.settings.maxIter = 14;
+        g.settings.burnIn = 10;
         g->cmdLine = kCmdLine.c_str();
         const int widths[] = {4, 3, 5};
         for (int k = 0; k < 3; ++k) g->widths[k] = widths[k];
@@ -167,8 +167,8 @@ TEST(ResultsFiles, ReportLayout) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ReportState state;
-        state.g->independent = c.independent;
-        state.g->outputBF = c.outputBF;
+        state.g.settings.independent = c.independent;
+        state.g.settings.outputBF = c.outputBF;
         state.g->logOdds = -12.5;
 
         state.Write();

@@ -67,12 +67,12 @@ struct Alignment {
 // AlignSites written word by word from its definition, with the tool's string
 // and word-score functions.
 Alignment ReferenceAlign(CGibbsDP& g) {
-    const int R = g.maxIter - g.burnIn;
+    const int R = g.settings.maxIter - g.settings.burnIn;
     const int H = R / 2;
     Alignment out;
     std::vector<Lists>& result = out.lists;
     std::vector<int>& totals = out.siteTotals;
-    for (int k = 0; k < g.motifCount; ++k) {
+    for (int k = 0; k < g.settings.motifCount; ++k) {
         const int w = g.widths[k];
         Lists lists = Snapshot(g, g.bestSites[k]);
         const auto counts = [&](const Lists& l) {
@@ -134,7 +134,7 @@ Alignment ReferenceAlign(CGibbsDP& g) {
                         const double gb = g.CalLogBgPr(x);
                         slots[2 * (t - lo)] = g.CalLogMotifPr(x, theta.data()) - gb;
                         slots[2 * (t - lo) + 1] =
-                            g.bothStrands ? g.CalLogMotifPr(Reverse(x), theta.data()) - gb
+                            g.settings.bothStrands ? g.CalLogMotifPr(Reverse(x), theta.data()) - gb
                                           : -2000.0;
                     }
                     const int mx = Maximum(slots.data(), 2 * m);
@@ -195,9 +195,9 @@ TEST(SiteAlignment, SmallOrWeakMotifsAreLeftAsFound) {
         for (int s = 0; s < 4; ++s)
             fasta += ">s\n" + RandomLetters(gen, 20) + word + RandomLetters(gen, 20) + "\n";
         SamplerFixture g(fasta);
-        g->motifCount = 1;
+        g.settings.motifCount = 1;
         g.Setup();
-        SetRecorded(*g, 600);
+        SetRecorded(g.settings, 600);
         SetWidth(*g, 0, 10);
         for (std::size_t i = 0; i < c.tallies.size(); ++i) {
             AddFinalSite(*g, 0, static_cast<int>(i), 20 - static_cast<int>(i), 1, c.tallies[i]);
@@ -240,10 +240,10 @@ TEST(SiteAlignment, SitesMoveOntoThePlantedWordUpToTheSequenceEnds) {
         std::string fasta;
         for (const auto& s : seqs) fasta += ">s\n" + s + "\n";
         SamplerFixture g(fasta);
-        g->motifCount = 1;
-        g->bothStrands = both;
+        g.settings.motifCount = 1;
+        g.settings.bothStrands = both;
         g.Setup();
-        SetRecorded(*g, 600);
+        SetRecorded(g.settings, 600);
         SetWidth(*g, 0, w);
         const std::vector<int> found = {5, 25, 15, 12, 12, 12, 12, 12};
         for (int s = 0; s < 8; ++s) AddFinalSite(*g, 0, s, found[s], 1, 600);
@@ -280,9 +280,9 @@ TEST(SiteAlignment, WithoutABetterPassTheFinalSitesStayExactly) {
     // start; the lists keep their order, starts, strands and tallies.
     SamplerFixture g(">a\n" + std::string(30, 'A') + "\n>b\n" + std::string(12, 'A') + "\n>c\n" +
                      std::string(40, 'A') + "\n");
-    g->motifCount = 1;
+    g.settings.motifCount = 1;
     g.Setup();
-    SetRecorded(*g, 600);
+    SetRecorded(g.settings, 600);
     SetWidth(*g, 0, 8);
     AddFinalSite(*g, 0, 0, 22, 1, 420);
     AddFinalSite(*g, 0, 0, 3, 1, 300);
@@ -320,10 +320,10 @@ TEST(SiteAlignment, MatchesTheWordByWordDefinition) {
         }
         fasta += ">w\n" + word + "\n";
         SamplerFixture g(fasta);
-        g->motifCount = 2;
-        g->bothStrands = c.bothStrands;
+        g.settings.motifCount = 2;
+        g.settings.bothStrands = c.bothStrands;
         g.Setup();
-        SetRecorded(*g, 100);
+        SetRecorded(g.settings, 100);
         SetWidth(*g, 0, 10);
         SetWidth(*g, 1, 7);
         for (int s = 0; s < 6; ++s) {

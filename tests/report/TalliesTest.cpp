@@ -22,7 +22,7 @@ std::string Letters(int n) {
 void MakeTallies(CGibbsDP& g, RunWork& work) {
     work.siteTally.assign(g.seqCount, nullptr);
     work.moduleTally.assign(g.seqCount, nullptr);
-    work.widthTally.assign(static_cast<std::size_t>(g.motifCount) * kWidthBins, 7);
+    work.widthTally.assign(static_cast<std::size_t>(g.settings.motifCount) * kWidthBins, 7);
     g.SetZerosMD(work.siteTally.data(), work.widthTally.data(), work.moduleTally.data());
 }
 
@@ -102,11 +102,11 @@ TEST(Tallies, SumNeighborMDPoolsEachStrongCountIntoItsWindowsStrongestCell) {
     for (const PoolCase& c : cases) {
         SCOPED_TRACE(c.what);
         SamplerFixture g(">s0\n" + Letters(30) + "\n>two\nAC\n>empty\n");
-        g->motifCount = c.motifs;
-        g->bothStrands = c.bothStrands;
+        g.settings.motifCount = c.motifs;
+        g.settings.bothStrands = c.bothStrands;
         g.Setup();
-        g->maxIter = 10 + c.recorded;
-        g->burnIn = 10;
+        g.settings.maxIter = 10 + c.recorded;
+        g.settings.burnIn = 10;
         RunWork work;
         MakeTallies(*g, work);
         const int columns = 2 * c.motifs;
@@ -127,9 +127,9 @@ TEST(Tallies, RecordMDCountsModulePositionsSitesAndWidths) {
     for (const int independent : {0, 1}) {
         SCOPED_TRACE(independent ? "-s" : "modules");
         SamplerFixture g(">long\n" + Letters(50) + "\n>short\n" + Letters(12) + "\n>empty\n");
-        g->motifCount = 2;
+        g.settings.motifCount = 2;
         g->moduleLength = 20;
-        g->independent = independent;
+        g.settings.independent = independent;
         g.Setup();
         g->moduleLength = 20;  // -s would make it the total length
         g->widths[0] = 10;

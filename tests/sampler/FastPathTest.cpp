@@ -40,7 +40,7 @@ std::string MixedFasta(unsigned seed, int sequences, int minLength, int maxLengt
 // ---- plain definitions ----
 
 void PlainTables(CGibbsDP& g, std::vector<std::vector<double>>& tables, double** motifProb) {
-    const int K = g.motifCount;
+    const int K = g.settings.motifCount;
     for (int s = 0; s < g.seqCount; ++s) {
         const int n = g.seqs[s].GetLength();
         for (int j = 0; j < n; ++j) {
@@ -58,20 +58,20 @@ void PlainTables(CGibbsDP& g, std::vector<std::vector<double>>& tables, double**
                 }
                 row[2 * k] = g.CalLogMotifPr(word, motifProb[k]);
                 row[2 * k + 1] =
-                    g.bothStrands ? g.CalLogMotifPr(Reverse(word), motifProb[k]) : -2000;
+                    g.settings.bothStrands ? g.CalLogMotifPr(Reverse(word), motifProb[k]) : -2000;
             }
         }
     }
 }
 
 double SiteTerm(const CGibbsDP& g, const double* row, int k, const double* pi) {
-    if (g.bothStrands) return LogSum(row[2 * k], row[2 * k + 1]) + std::log(pi[k]) + std::log(0.5);
+    if (g.settings.bothStrands) return LogSum(row[2 * k], row[2 * k + 1]) + std::log(pi[k]) + std::log(0.5);
     return row[2 * k] + std::log(pi[k]);
 }
 
 void PlainModuleLogPr(const CGibbsDP& g, int end, int span, const double* table, const double* pi,
                       double* out) {
-    const int K = g.motifCount;
+    const int K = g.settings.motifCount;
     const int stride = 2 * K + 1;
     const int first = end - span + 1;
     out[0] = table[first * stride + 2 * K] + std::log(pi[K]);
@@ -95,7 +95,7 @@ void PlainSampleModule(CGibbsDP& g, int s, double x, const double* pi, const dou
         g.modules[s].logRatio = g.modules[s].moveLogRatio = 0.0;
         return;
     }
-    const int K = g.motifCount;
+    const int K = g.settings.motifCount;
     const int stride = 2 * K + 1;
     std::vector<double> G(n), W(n), F(n);
     PlainModuleLogPr(g, n - 1, n, table, pi, G.data());
@@ -117,7 +117,7 @@ void PlainSampleModule(CGibbsDP& g, int s, double x, const double* pi, const dou
             i == a - 1 ? std::log(x) + W[i] - F[i] : F[i - a] + W[i] + std::log(x) - F[i];
         bool accept = false;
         if (e > -200) accept = std::rand() / 2147483647.0 < std::exp(e);
-        if (g.independent) accept = true;
+        if (g.settings.independent) accept = true;
         if (!accept) {
             --i;
             continue;
@@ -154,7 +154,7 @@ void PlainSampleModule(CGibbsDP& g, int s, double x, const double* pi, const dou
 }
 
 void PlainSampleSites(CGibbsDP& g, const double* pi, const double* table, int s, int end, int n) {
-    const int K = g.motifCount;
+    const int K = g.settings.motifCount;
     const int stride = 2 * K + 1;
     const int b = end - n + 1;
     const int wMin = g.widths[Minimum(g.widths, K)];
@@ -171,14 +171,14 @@ void PlainSampleSites(CGibbsDP& g, const double* pi, const double* table, int s,
             H[t] = LogSum(H[t], site);
         }
     }
-    const double z = g.bothStrands ? 0.5 : 1.0;
+    const double z = g.settings.bothStrands ? 0.5 : 1.0;
     int t = n - 1;
     while (t >= wMin - 1) {
         std::vector<double> cum;
         std::vector<std::pair<int, int>> who;
         double running = 0.0;
         for (int k = 0; k < K; ++k) {
-            for (int d = 0; d < (g.bothStrands ? 2 : 1); ++d) {
+            for (int d = 0; d < (g.settings.bothStrands ? 2 : 1); ++d) {
                 const double m = table[(b + t) * stride + 2 * k + d];
                 const int w = g.widths[k];
                 double v;
@@ -231,10 +231,10 @@ TEST_P(FastPath, TablesRecursionsAndDrawsMatchThePlainDefinitions) {
     const std::string fasta = MixedFasta(11, 9, 0, 420) + ">short\nACG\n>empty\n";
     SamplerFixture fast(fasta);
     SamplerFixture plain(fasta);
-    for (CGibbsDP* g : {&fast.sampler, &plain.sampler}) {
-        g->bothStrands = c.bothStrands;
-        g->moduleLength = c.moduleLength;
-        g->independent = c.independent;
+    for (SamplerFixture* g : {&fast, &plain}) {
+        g->settings.bothStrands = c.bothStrands;
+        g->sampler.moduleLength = c.moduleLength;
+        g->settings.independent = c.independent;
     }
     fast.Setup(21);
     plain.Setup(21);
@@ -243,7 +243,7 @@ TEST_P(FastPath, TablesRecursionsAndDrawsMatchThePlainDefinitions) {
     std::srand(99);
     plain->RandPickSite();
 
-    const int K = fast->motifCount;
+    const int K = fast.settings.motifCount;
     const int S = fast->seqCount;
     std::vector<int> lengths(S);
     std::vector<std::vector<double>> fastStore(S), plainStore(S);

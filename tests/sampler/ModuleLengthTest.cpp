@@ -68,7 +68,7 @@ void ExpectWindowsInside(CGibbsDP& g, const std::string& when) {
                 ASSERT_GE(mod.moduleStarts[j - 1], start + m) << when << ", sequence " << s;
             }
         }
-        for (int k = 0; k < g.motifCount; ++k) {
+        for (int k = 0; k < g.settings.motifCount; ++k) {
             for (const SITEINFO* node = g.curSites[k][s]->next; node; node = node->next) {
                 const int w = node->site.GetLength();
                 bool inside = false;
@@ -141,7 +141,7 @@ TEST(ModuleLength, AcceptanceAndNewStarts) {
         }
         for (const unsigned int seed : seeds) {
             SamplerFixture f(FastaOfLengths(lengths));
-            f->motifCount = 1;
+            f.settings.motifCount = 1;
             f->moduleLength = 100;
             f.Setup();
             for (int s = 0; s < f->seqCount; ++s) {
@@ -193,11 +193,11 @@ TEST(ModuleLength, ChoiceOfTheMove) {
         for (int proposed = 0; proposed < 4; ++proposed) {
             SCOPED_TRACE("proposed move " + std::to_string(proposed));
             SamplerFixture f(FastaOfLengths(c.lengths));
-            f->motifCount = 2;
+            f.settings.motifCount = 2;
             f->moduleLength = c.L;
-            f->fixModuleLength = c.fixModuleLength;
-            f->maxIter = 40;
-            f->burnIn = 10;
+            f.settings.fixModuleLength = c.fixModuleLength;
+            f.settings.maxIter = 40;
+            f.settings.burnIn = 10;
             RunWork work;
             testing::internal::CaptureStdout();
             f->SetUpRun(work);
@@ -206,7 +206,7 @@ TEST(ModuleLength, ChoiceOfTheMove) {
             unsigned int seed = 1;
             while (Draws(seed, 1)[0] % 4 != proposed) ++seed;
             std::srand(seed);
-            f->RunIteration(f->burnIn + c.tAfterBurnIn, work);
+            f->RunIteration(f.settings.burnIn + c.tAfterBurnIn, work);
 
             const bool kept = std::find(c.kept.begin(), c.kept.end(), proposed) != c.kept.end();
             if (!kept) {
@@ -246,15 +246,15 @@ TEST(ModuleLength, ChoiceOfTheMove) {
 // length does move.
 TEST(ModuleLength, RunKeepsModuleWindowsInsideTheSequences) {
     SamplerFixture f(ReadFile(DataPath("moves_short.fa")));
-    f->fixModuleLength = 0;
-    f->maxIter = 300;
-    f->burnIn = 60;
+    f.settings.fixModuleLength = 0;
+    f.settings.maxIter = 300;
+    f.settings.burnIn = 60;
     f->seed = 11;
     RunWork work;
     testing::internal::CaptureStdout();
     f->SetUpRun(work);
     std::vector<int> lengthsSeen = {f->moduleLength};
-    for (int t = 1; t <= f->maxIter; ++t) {
+    for (int t = 1; t <= f.settings.maxIter; ++t) {
         f->RunIteration(t, work);
         ExpectWindowsInside(*f, "iteration " + std::to_string(t));
         if (f->moduleLength != lengthsSeen.back()) lengthsSeen.push_back(f->moduleLength);

@@ -42,7 +42,7 @@ std::vector<double> HandTable(int n, int K) {
 // way written out as its product of factors.
 double TokenModel(const CGibbsDP& g, const std::vector<double>& table,
                   const std::vector<double>& pi, int first, int last) {
-    const int K = g.motifCount;
+    const int K = g.settings.motifCount;
     const int stride = 2 * K + 1;
     std::function<double(int)> from = [&](int p) -> double {
         if (p > last) return 1.0;
@@ -51,7 +51,7 @@ double TokenModel(const CGibbsDP& g, const std::vector<double>& table,
             const int end = p + g.widths[k] - 1;
             if (end > last || end == first) continue;  // no site ends at the stretch's first letter
             const double* row = table.data() + end * stride;
-            const double site = g.bothStrands
+            const double site = g.settings.bothStrands
                                     ? 0.5 * (std::exp(row[2 * k]) + std::exp(row[2 * k + 1]))
                                     : std::exp(row[2 * k]);
             total += pi[k] * site * from(end + 1);
@@ -72,7 +72,7 @@ Tables RealTables(CGibbsDP& g, std::vector<std::vector<double>> matrices) {
     Tables t;
     for (int s = 0; s < g.seqCount; ++s) {
         t.lengths.push_back(g.seqs[s].GetLength());
-        t.store.emplace_back(static_cast<std::size_t>(t.lengths.back()) * (2 * g.motifCount + 1));
+        t.store.emplace_back(static_cast<std::size_t>(t.lengths.back()) * (2 * g.settings.motifCount + 1));
     }
     for (auto& block : t.store) t.rows.push_back(block.data());
     g.CalLogBgPrPos(t.rows.data(), t.lengths.data());
@@ -115,8 +115,8 @@ TEST(ModuleSampling, InModuleMixtureIsTheTokenModel) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SamplerFixture f(">s\n" + Letters(8) + "\n");
-        f->motifCount = 2;
-        f->bothStrands = c.bothStrands;
+        f.settings.motifCount = 2;
+        f.settings.bothStrands = c.bothStrands;
         f.Setup();
         f->widths[0] = 2;
         f->widths[1] = 3;
@@ -145,7 +145,7 @@ TEST(ModuleSampling, ForwardRecursionSumsOverModulePlacements) {
     for (const Case c : {Case{6, 200}, Case{6, 6}, Case{9, 3}, Case{10, 4}}) {
         SCOPED_TRACE("n = " + std::to_string(c.n) + ", L = " + std::to_string(c.L));
         SamplerFixture f(">s\n" + Letters(c.n) + "\n");
-        f->motifCount = 1;
+        f.settings.motifCount = 1;
         f->moduleLength = c.L;
         f.Setup();
         f->widths[0] = 2;
@@ -195,7 +195,7 @@ TEST(ModuleSampling, SequenceNoLongerThanTheModule) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SamplerFixture f(">s\n" + c.seq + "\n");
-        f->motifCount = 2;
+        f.settings.motifCount = 2;
         f.Setup();
         const int n = static_cast<int>(c.seq.size());
         Tables t = RealTables(
@@ -307,9 +307,9 @@ TEST(ModuleSampling, BackwardDrawAndLengthMoves) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SamplerFixture f(">s\n" + Letters(c.n) + "\n");
-        f->motifCount = 1;
+        f.settings.motifCount = 1;
         f->moduleLength = c.L;
-        f->independent = c.independent;
+        f.settings.independent = c.independent;
         f.Setup();
         const int n = c.n;
         const int a = std::min(f->moduleLength, n);
@@ -352,7 +352,7 @@ TEST(ModuleSampling, BackwardDrawAndLengthMoves) {
 // A move cancelled in one sequence gathers nothing in the later ones.
 TEST(ModuleSampling, CancelledMoveStaysCancelled) {
     SamplerFixture f(">a\n" + Letters(60) + "\n>b\n" + Letters(60, 1) + "\n");
-    f->motifCount = 1;
+    f.settings.motifCount = 1;
     f->moduleLength = 20;
     f.Setup();
     const double x = 0.3;
@@ -377,9 +377,9 @@ TEST(ModuleSampling, DrawnModulesOverARealTable) {
     for (const int move : {-1, 0, 1, 2, 3}) {
         SCOPED_TRACE("move " + std::to_string(move));
         SamplerFixture f(">s\n" + seq + "\n");
-        f->motifCount = 1;
+        f.settings.motifCount = 1;
         f->moduleLength = 40;
-        f->minWidth = f->maxWidth = 12;
+        f.settings.minWidth = f.settings.maxWidth = 12;
         f.Setup();
         Tables t = RealTables(*f, {WordMatrix(word)});
         std::vector<double> pi = {0.2, 0.8};
@@ -445,8 +445,8 @@ TEST(ModuleSampling, DrawnModulesOverARealTable) {
 // other than A, C, G, T counts nowhere) and empties its lists and modules.
 TEST(ModuleSampling, ExcludeTakesTheSequenceOutOfTheSample) {
     SamplerFixture f(">a\nACGTNACGTACGT" + Letters(100) + "\n>b\n" + Letters(120, 3) + "\n");
-    f->motifCount = 2;
-    f->minWidth = f->maxWidth = 5;
+    f.settings.motifCount = 2;
+    f.settings.minWidth = f.settings.maxWidth = 5;
     f.Setup();
     std::srand(4);
     f->RandPickSite();
@@ -476,7 +476,7 @@ TEST(ModuleSampling, ExcludeTakesTheSequenceOutOfTheSample) {
 // An empty sequence loses whatever it held and gets no module, without a draw.
 TEST(ModuleSampling, EmptySequenceGetsNoModule) {
     SamplerFixture f(">e\n\n>s\n" + Letters(50) + "\n");
-    f->motifCount = 1;
+    f.settings.motifCount = 1;
     f.Setup();
     MODULEINFO& mod = f->modules[0];
     mod.moduleNum = 1;

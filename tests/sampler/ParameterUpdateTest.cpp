@@ -60,12 +60,12 @@ struct Site {
 // modules and sites given, and its counts rebuilt as the score does.
 void BuildState(SamplerFixture& f, const std::vector<int>& widths, int L, int independent,
                 const std::vector<int>& modulesPerSeq, const std::vector<Site>& sites) {
-    f->motifCount = static_cast<int>(widths.size());
+    f.settings.motifCount = static_cast<int>(widths.size());
     f->moduleLength = L;
-    f->independent = independent;
-    f->minWidth = f->maxWidth = widths[0];
+    f.settings.independent = independent;
+    f.settings.minWidth = f.settings.maxWidth = widths[0];
     f.Setup();
-    for (int k = 0; k < f->motifCount; ++k) {
+    for (int k = 0; k < f.settings.motifCount; ++k) {
         f->widths[k] = widths[k];
         delete[] f->countMat[k];
         f->countMat[k] = new int[4 * widths[k]]();
@@ -76,8 +76,8 @@ void BuildState(SamplerFixture& f, const std::vector<int>& widths, int L, int in
 }
 
 MotifMatrices NewMatrices(const CGibbsDP& g) {
-    MotifMatrices m(g.motifCount);
-    for (int k = 0; k < g.motifCount; ++k) m.Resize(k, g.widths[k]);
+    MotifMatrices m(g.settings.motifCount);
+    for (int k = 0; k < g.settings.motifCount; ++k) m.Resize(k, g.widths[k]);
     return m;
 }
 
@@ -177,7 +177,7 @@ TEST(ParameterUpdate, PosteriorDrawOrderAndShapes) {
         SamplerFixture f(FastaOfLengths({105, 400}));
         BuildState(f, {3, 4}, 200, independent, {1, 1},
                    {{0, 0, 5}, {0, 1, 20}, {0, 1, 60}, {1, 1, 30}});
-        const int K = f->motifCount;
+        const int K = f.settings.motifCount;
         double x = 0.0;
         std::vector<double> pi(K + 1);
         MotifMatrices theta = NewMatrices(*f);
@@ -240,7 +240,7 @@ TEST(MotifMatrixFile, ReadsAndSmoothsTheRows) {
         SCOPED_TRACE(c.what);
         SamplerFixture f(Fasta({Letters(300)}));
         BuildState(f, std::vector<int>(c.K, 11), 200, 0, {1}, {});
-        f->pwmFile = f.scratch.Write("pwm.txt", c.text).c_str();
+        f.settings.start = {StartKind::kMatrixFile, f.scratch.Write("pwm.txt", c.text)};
         f->LoadInputPWM();
         MotifMatrices theta = NewMatrices(*f);
         for (int k = 0; k < c.K; ++k) {
@@ -265,14 +265,13 @@ TEST(MotifMatrixFile, ReadsAndSmoothsTheRows) {
 TEST(MotifMatrixFile, AppliedInTheFirstIteration) {
     SamplerFixture f("");
     f->seqFile = DataPath("crp0.fa").c_str();
-    f->motifCount = 2;
-    f->maxIter = 2;
-    f->burnIn = 1;
+    f.settings.motifCount = 2;
+    f.settings.maxIter = 2;
+    f.settings.burnIn = 1;
     f->seed = 5;
-    f->readPWM = 1;
     std::string rows;
     for (int j = 0; j < 6; ++j) rows += j % 2 ? "0 0 1 3\n" : "2 2 0 0\n";
-    f->pwmFile = f.scratch.Write("pwm.txt", ">6\n" + rows).c_str();
+    f.settings.start = {StartKind::kMatrixFile, f.scratch.Write("pwm.txt", ">6\n" + rows)};
     RunWork work;
     f->SetUpRun(work);
     const int otherWidth = f->widths[1];

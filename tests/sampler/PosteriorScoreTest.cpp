@@ -59,7 +59,7 @@ double ReferenceScoreOf(CGibbsDP& g, long long coverage) {
     double bgSum = 0.0;
     int M = 0;
     for (int s = 0; s < g.seqCount; ++s) M += g.modules[s].moduleNum;
-    for (int k = 0; k < g.motifCount; ++k) {
+    for (int k = 0; k < g.settings.motifCount; ++k) {
         w.push_back(g.widths[k]);
         counts.emplace_back(4 * g.widths[k], 0);
         int sites = 0;
@@ -89,7 +89,7 @@ void ExpectClose(double actual, double expected, const std::string& what) {
 
 TEST(PosteriorScore, OneSiteInOneModule) {
     SamplerFixture f(">a\n" + Letters(100) + "\n");
-    f->motifCount = 1;
+    f.settings.motifCount = 1;
     f->moduleLength = 20;
     f.Setup();
     const int n[1] = {1};
@@ -110,7 +110,7 @@ TEST(PosteriorScore, NoModuleAndNoSite) {
     for (const auto& c : cases) {
         const int K = static_cast<int>(c.widths.size());
         SamplerFixture f(">a\n" + Letters(c.N) + "\n");
-        f->motifCount = K;
+        f.settings.motifCount = K;
         f.Setup();
         std::vector<int> n(K, 0);
         std::vector<std::vector<int>> store;
@@ -149,9 +149,9 @@ TEST(PosteriorScore, ModuleCoverage) {
     };
     for (const auto& c : cases) {
         SamplerFixture f(c.fasta);
-        f->motifCount = c.K;
+        f.settings.motifCount = c.K;
         f->moduleLength = c.moduleLength;
-        f->independent = c.independent;
+        f.settings.independent = c.independent;
         f.Setup(5);
         f->RandPickSite();
         EXPECT_EQ(f->ModuleCoverage(), c.coverage) << c.what;
@@ -180,12 +180,12 @@ TEST(PosteriorScore, SampleScoreRebuildsTheCountMatrices) {
     SamplerFixture f(ReadFile(DataPath("crp0.fa")));
     f.Setup(9);
     f->RandPickSite();
-    for (int k = 0; k < f->motifCount; ++k) {
+    for (int k = 0; k < f.settings.motifCount; ++k) {
         for (int i = 0; i < 4 * f->widths[k]; ++i) f->countMat[k][i] = -5;
         f->siteTotals[k] = -5;
     }
     f->CalLogPostPrSample();
-    for (int k = 0; k < f->motifCount; ++k) {
+    for (int k = 0; k < f.settings.motifCount; ++k) {
         EXPECT_EQ(f->siteTotals[k], 18) << k;
         for (int j = 0; j < f->widths[k]; ++j) {
             int row = 0;
@@ -197,7 +197,7 @@ TEST(PosteriorScore, SampleScoreRebuildsTheCountMatrices) {
 
 TEST(PosteriorScore, CountMatrix) {
     SamplerFixture f(">a\nACGTACGT\n>b\nACGTACGT\n");
-    f->motifCount = 1;
+    f.settings.motifCount = 1;
     f.Setup();
     SITEINFO** lists = f->curSites[0];
 

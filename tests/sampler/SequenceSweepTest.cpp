@@ -57,10 +57,10 @@ TEST_P(Sweep, DrawsAsTheOneThreadSteps) {
     const std::string fasta = VariedFasta();
     SamplerFixture one(fasta);
     SamplerFixture swept(fasta);
-    for (CGibbsDP* g : {&one.sampler, &swept.sampler}) {
-        g->bothStrands = c.bothStrands;
-        g->moduleLength = c.moduleLength;
-        g->independent = c.independent;
+    for (SamplerFixture* g : {&one, &swept}) {
+        g->settings.bothStrands = c.bothStrands;
+        g->sampler.moduleLength = c.moduleLength;
+        g->settings.independent = c.independent;
     }
     one.Setup(21);
     swept.Setup(21);
@@ -69,7 +69,7 @@ TEST_P(Sweep, DrawsAsTheOneThreadSteps) {
     std::srand(99);
     swept->RandPickSite();
 
-    const int K = one->motifCount;
+    const int K = one.settings.motifCount;
     const int S = one->seqCount;
     std::vector<int> lengths(S);
     std::vector<std::vector<double>> store(S);

@@ -39,9 +39,9 @@ struct HandCase {
     SamplerFixture f{">s\n" + Letters(10) + "\n"};
     std::vector<double> table;
     HandCase(int bothStrands, int row, double forward, double reverse, double strandSum) {
-        f->motifCount = 1;
-        f->minWidth = f->maxWidth = 4;
-        f->bothStrands = bothStrands;
+        f.settings.motifCount = 1;
+        f.settings.minWidth = f.settings.maxWidth = 4;
+        f.settings.bothStrands = bothStrands;
         f.Setup();
         table.assign(10 * 3, kLogImpossible);
         for (int i = 0; i < 10; ++i) table[i * 3 + 2] = std::log(0.25);
@@ -141,8 +141,8 @@ TEST(SiteSampling, SitesStayInsideTheirWindowAndApart) {
     for (const int bothStrands : {1, 0}) {
         SCOPED_TRACE(bothStrands ? "both strands" : "forward strand only");
         SamplerFixture f(">s\n" + seq + "\n");
-        f->motifCount = 2;
-        f->bothStrands = bothStrands;
+        f.settings.motifCount = 2;
+        f.settings.bothStrands = bothStrands;
         f->moduleLength = 60;
         f.Setup();
         f->widths[0] = 8;

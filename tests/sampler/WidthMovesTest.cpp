@@ -56,9 +56,9 @@ std::string Fasta(int count, int length, const std::vector<std::pair<int, int>>&
 // every site gains about 50 per site, and one that only trades A or T letters
 // is decided by the counts and the width prior alone.
 void Build(SamplerFixture& f, int w, int minWidth, int maxWidth, const std::vector<Site>& sites) {
-    f->motifCount = 1;
-    f->minWidth = minWidth;
-    f->maxWidth = maxWidth;
+    f.settings.motifCount = 1;
+    f.settings.minWidth = minWidth;
+    f.settings.maxWidth = maxWidth;
     f.Setup();
     f->widths[0] = w;
     delete[] f->countMat[0];
@@ -177,7 +177,7 @@ TEST(WidthMoves, CheckBoundaryFlags) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SamplerFixture f(">a\n" + std::string(30, 'A') + "\n>b\n" + std::string(50, 'C') + "\n");
-        f->motifCount = 1;
+        f.settings.motifCount = 1;
         f.Setup();
         for (const Site& site : c.sites) {
             SITEINFO* node = new SITEINFO();
@@ -212,7 +212,7 @@ TEST(WidthMoves, MetropolisHastingsTest) {
         const double d = c.newScore - c.oldScore + c.extra;
         SCOPED_TRACE("d = " + std::to_string(d));
         SamplerFixture f(">a\nACGTACGTAC\n");
-        f->motifCount = 1;
+        f.settings.motifCount = 1;
         f.Setup();
         for (unsigned int seed = 1; seed <= 12; ++seed) {
             const std::vector<int> ref = Draws(seed, 2);
@@ -227,7 +227,7 @@ TEST(WidthMoves, MetropolisHastingsTest) {
 
 TEST(WidthMoves, ConditionalScoreByHand) {
     SamplerFixture f(">a\nACGTACGTAC\n");
-    f->motifCount = 1;
+    f.settings.motifCount = 1;
     f.Setup();
     // a = 5, b = 7, two columns (the second has an N: it sums to 2, n is the
     // first column's 3), background sum -4.5

@@ -147,23 +147,13 @@ std::vector<Site> Sites(const SITEINFO* head) {
     return sites;
 }
 
-void SetRecorded(CGibbsDP& g, int R) {
-    g.maxIter = 10 + R;
-    g.burnIn = 10;
+void SetRecorded(ModelSettings& settings, int R) {
+    settings.maxIter = 10 + R;
+    settings.burnIn = 10;
 }
 
 SamplerFixture::SamplerFixture(const std::string& fasta) {
     sampler.seqFile = scratch.Write("input.fa", fasta).c_str();
-    sampler.motifCount = 3;
-    sampler.moduleLength = 200;
-    sampler.minWidth = 10;
-    sampler.maxWidth = 14;
-    sampler.maxIter = 2000;
-    sampler.burnIn = 1400;
-    sampler.bothStrands = 1;
-    sampler.independent = 0;
-    sampler.fixModuleLength = 1;
-    sampler.threshold = 0.5;
     sampler.outFile = scratch.File("Output.txt").c_str();
 }
 
@@ -182,7 +172,7 @@ void ExpectSameSample(CGibbsDP& a, CGibbsDP& b) {
         }
         EXPECT_EQ(a.modules[s].logRatio, b.modules[s].logRatio) << "sequence " << s;
         EXPECT_EQ(a.modules[s].moveLogRatio, b.modules[s].moveLogRatio) << "sequence " << s;
-        for (int k = 0; k < a.motifCount; ++k) {
+        for (int k = 0; k < a.settings.motifCount; ++k) {
             const SITEINFO* x = a.curSites[k][s]->next;
             const SITEINFO* y = b.curSites[k][s]->next;
             for (; x && y; x = x->next, y = y->next) {

@@ -66,7 +66,7 @@ using Site = std::tuple<std::string, int, int, int>;
 std::vector<Site> Sites(const SITEINFO* head);
 
 // R recorded iterations after a burn-in of 10.
-void SetRecorded(CGibbsDP& g, int R);
+void SetRecorded(ModelSettings& settings, int R);
 
 // The two samplers hold the same modules (starts, log ratios) and sites.
 void ExpectSameSample(CGibbsDP& a, CGibbsDP& b);
@@ -78,7 +78,7 @@ void ExpectWordScoresAreLetterSums(CGibbsDP& g, int s, const std::vector<double>
                                    const std::vector<std::pair<int, int>>& windows);
 
 // A sampler whose sequences come from a FASTA text, with the tool's default
-// parameters unless changed before Setup(). Setup() seeds the generator,
+// settings unless changed before Setup(). Setup() seeds the generator,
 // reads the sequences (Initialize) and builds the background, as a run does.
 class SamplerFixture {
   public:
@@ -87,7 +87,8 @@ class SamplerFixture {
     CGibbsDP* operator->() { return &sampler; }
     void Setup(unsigned int seed = 1);
 
-    CGibbsDP sampler;
+    ModelSettings settings;
+    CGibbsDP sampler{settings};
     ScratchDir scratch;
 };
 

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/RunOptions.h"
+#include "settings/Settings.h"
+#include "settings/SummarySetting.h"
 
 struct LongOption {
     const char* name;       // without the leading "--"
@@ -21,7 +22,11 @@ struct LongOption {
     bool resumeMayGive;
     // Applies the option to the settings; false with a one-line message in
     // *error when the value is not acceptable.
-    bool (*apply)(RunOptions& options, const std::string& value, std::string* error);
+    bool (*apply)(Settings& settings, const std::string& value, std::string* error);
+    // Its value as the run used it, for the run's summary; nullptr for the
+    // options that never change a result (--help, --version and those a
+    // resumed run may give anew).
+    SummarySetting (*shown)(const Settings& settings);
 };
 
 // The table, in usage order.
@@ -35,10 +40,11 @@ const LongOption* LongOptionOfWord(const std::string& word);
 
 // Applies every long option of the command line (words 1 .. argc-1). A word
 // "--name=value" carries its value; otherwise an option that takes a value
-// reads the next word. consumed[i] becomes true for every word that is a long
+// reads the next word; every option applied is noted in settings->given.
+// consumed[i] becomes true for every word that is a long
 // option or its value. Returns false with a one-line message on an unknown
 // long option, a missing value or a value the option refuses.
-bool ParseLongOptions(int argc, char** argv, RunOptions* options, std::vector<bool>* consumed,
+bool ParseLongOptions(int argc, char** argv, Settings* settings, std::vector<bool>* consumed,
                       std::string* error);
 
 // The usage lines of the long options, each ending in a newline.

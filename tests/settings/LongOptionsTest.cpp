@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "app/CommandLine.h"
-#include "app/LongOptions.h"
+#include "settings/CommandLine.h"
+#include "settings/LongOptions.h"
 
 namespace {
 
 struct Parsed {
-    INPUTPARAMETER param;
+    Settings settings;
     bool ok = false;
     bool longError = false;
     std::string error;
@@ -25,9 +25,9 @@ Parsed Parse(const std::vector<std::string>& words) {
     for (auto& w : argvText) argv.push_back(w.data());
     argv.push_back(nullptr);
     Parsed parsed;
-    SetDefaultParam(&parsed.param);
+    SetDefaultSettings(&parsed.settings);
     CString error;
-    parsed.ok = ParseInputParam(&parsed.param, static_cast<int>(argvText.size()), argv.data(),
+    parsed.ok = ParseCommandLine(&parsed.settings, static_cast<int>(argvText.size()), argv.data(),
                                 &error, &parsed.longError);
     parsed.error = error.CStr();
     return parsed;
@@ -39,23 +39,23 @@ TEST(LongOptions, ValueWordsAreNotSeenByTheClassicParse) {
     // "-s" as the value of --outdir names the folder; it does not select -s.
     const Parsed parsed = Parse({"-i", "x.fa", "--outdir", "-s", "-K", "2"});
     ASSERT_TRUE(parsed.ok) << parsed.error;
-    EXPECT_EQ(parsed.param.options.outdir, "-s");
-    EXPECT_EQ(parsed.param.independent, 0);
-    EXPECT_EQ(parsed.param.motifCount, 2);
-    EXPECT_EQ(std::string(parsed.param.cmdLine.CStr()),
+    EXPECT_EQ(parsed.settings.output.outdir, "-s");
+    EXPECT_EQ(parsed.settings.model.independent, 0);
+    EXPECT_EQ(parsed.settings.model.motifCount, 2);
+    EXPECT_EQ(std::string(parsed.settings.cmdLine.CStr()),
               std::string(kBanner) + "\n./Tessalune -i x.fa --outdir -s -K 2 ");
 
     const Parsed inlineValue = Parse({"--outdir=res", "-i", "x.fa"});
     ASSERT_TRUE(inlineValue.ok);
-    EXPECT_EQ(inlineValue.param.options.outdir, "res");
+    EXPECT_EQ(inlineValue.settings.output.outdir, "res");
 }
 
 TEST(LongOptions, FlagsAndHelp) {
-    EXPECT_TRUE(Parse({"--help"}).param.options.help);
-    EXPECT_TRUE(Parse({"-h"}).param.options.help);
-    EXPECT_FALSE(Parse({"-i", "x.fa", "-h"}).param.options.help);  // -h counts only alone
-    EXPECT_TRUE(Parse({"--version"}).param.options.version);
-    EXPECT_EQ(Parse({"-i", "x.fa"}).param.options.outdir, "");
+    EXPECT_TRUE(Parse({"--help"}).settings.help);
+    EXPECT_TRUE(Parse({"-h"}).settings.help);
+    EXPECT_FALSE(Parse({"-i", "x.fa", "-h"}).settings.help);  // -h counts only alone
+    EXPECT_TRUE(Parse({"--version"}).settings.version);
+    EXPECT_EQ(Parse({"-i", "x.fa"}).settings.output.outdir, "");
 }
 
 TEST(LongOptions, ErrorsNameTheOption) {
@@ -132,11 +132,14 @@ TEST(LongOptions, AccuratePreset) {
     for (const auto& c : cases) {
         Parsed parsed = Parse(c.words);
         ASSERT_TRUE(parsed.ok) << parsed.error;
-        ApplyAccuratePreset(&parsed.param);
-        EXPECT_EQ(parsed.param.options.localBgWindow, c.localBg) << c.words.size();
-        EXPECT_EQ(parsed.param.options.siteCost, c.siteCost) << c.words.size();
-        EXPECT_EQ(parsed.param.options.wordStart, c.wordStart) << c.words.size();
-        EXPECT_EQ(parsed.param.options.maskRepeats, c.maskRepeats) << c.words.size();
-        EXPECT_EQ(parsed.param.options.sequenceBackground, c.sequenceBackground) << c.words.size();
+        ApplyPresets(&parsed.settings);
+        const ModelSettings& m = parsed.settings.model;
+        const bool local = m.background.kind == BackgroundKind::kLocal;
+        EXPECT_EQ(local ? m.background.window : 0, c.localBg) << c.words.size();
+        EXPECT_EQ(m.siteCost, c.siteCost) << c.words.size();
+        EXPECT_EQ(m.start.kind == StartKind::kWordStart, c.wordStart) << c.words.size();
+        EXPECT_EQ(m.maskRepeats, c.maskRepeats) << c.words.size();
+        EXPECT_EQ(m.background.kind == BackgroundKind::kSequence, c.sequenceBackground)
+            << c.words.size();
     }
 }

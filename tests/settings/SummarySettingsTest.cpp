@@ -6,23 +6,23 @@
 #include <string>
 #include <vector>
 
-#include "app/CommandLine.h"
-#include "app/LongOptions.h"
-#include "app/RunSettings.h"
+#include "settings/CommandLine.h"
+#include "settings/LongOptions.h"
+#include "settings/SummarySettings.h"
 
 namespace {
 
-INPUTPARAMETER Parsed(std::vector<std::string> words) {
+Settings Parsed(std::vector<std::string> words) {
     words.insert(words.begin(), "./Tessalune");
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(&word[0]);
-    INPUTPARAMETER param;
-    SetDefaultParam(&param);
+    Settings settings;
+    SetDefaultSettings(&settings);
     CString error;
-    EXPECT_TRUE(ParseInputParam(&param, static_cast<int>(argv.size()), argv.data(), &error))
+    EXPECT_TRUE(ParseCommandLine(&settings, static_cast<int>(argv.size()), argv.data(), &error))
         << error.CStr();
-    ApplyAccuratePreset(&param);
-    return param;
+    ApplyPresets(&settings);
+    return settings;
 }
 
 const SummarySetting* Find(const std::vector<SummarySetting>& settings, const std::string& option) {
@@ -36,8 +36,8 @@ const SummarySetting* Find(const std::vector<SummarySetting>& settings, const st
 
 // No option is forgotten: the classic letters, then the long options of the
 // table in its order, all but those that never change a result.
-TEST(RunSettings, EveryOptionThatShapesARun) {
-    const std::vector<SummarySetting> settings = RunSettings(Parsed({"-i", "in.fa"}));
+TEST(SummarySettings, EveryOptionThatShapesARun) {
+    const std::vector<SummarySetting> settings = SummarySettings(Parsed({"-i", "in.fa"}));
     std::vector<std::string> options;
     for (const SummarySetting& s : settings) options.push_back(s.option);
     std::vector<std::string> expected = {"-i", "-o", "-n", "-c", "-r", "-K", "-L", "-w", "-W",
@@ -52,9 +52,9 @@ TEST(RunSettings, EveryOptionThatShapesARun) {
     EXPECT_EQ(options, expected);
 }
 
-TEST(RunSettings, ValuesAsTheRunUsedThem) {
+TEST(SummarySettings, ValuesAsTheRunUsedThem) {
     using Kind = SummarySetting::Kind;
-    const std::vector<SummarySetting> plain = RunSettings(Parsed({"-i", "in.fa"}));
+    const std::vector<SummarySetting> plain = SummarySettings(Parsed({"-i", "in.fa"}));
     EXPECT_EQ(Find(plain, "-S")->kind, Kind::kNone);  // the time seeds the run
     EXPECT_EQ(Find(plain, "-b")->kind, Kind::kNone);
     EXPECT_EQ(Find(plain, "--local-bg")->kind, Kind::kNone);
@@ -64,7 +64,7 @@ TEST(RunSettings, ValuesAsTheRunUsedThem) {
 
     // --accurate's preset shows in the options it sets.
     const std::vector<SummarySetting> accurate =
-        RunSettings(Parsed({"-i", "in.fa", "-S", "7", "-d", "-b", "bg.txt", "--accurate",
+        SummarySettings(Parsed({"-i", "in.fa", "-S", "7", "-d", "-b", "bg.txt", "--accurate",
                             "--chains", "3", "--site-cost", "0.25"}));
     EXPECT_EQ(Find(accurate, "-S")->integer, 7);
     EXPECT_TRUE(Find(accurate, "-d")->flag);

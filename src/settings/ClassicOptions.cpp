@@ -1,4 +1,4 @@
-#include "app/ClassicOptions.h"
+#include "settings/ClassicOptions.h"
 
 const std::vector<ClassicOption>& ClassicOptionTable() {
     static const std::vector<ClassicOption> table = {
