@@ -34,9 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SettingsFault fault;
     if (CheckSettings(settings, nullptr, &fault)) {
         const ModelSettings& m = settings.model;
-        fuzzinput::Require(m.minWidth >= 5 && m.maxWidth <= 40 && m.motifCount > 0 &&
-                               m.moduleLength >= m.minWidth,
-                           "passed checks hold");
+        fuzzinput::Require(
+            m.minWidth >= 5 && m.maxWidth <= 40 && m.motifCount > 0 && m.moduleLength >= m.minWidth,
+            "passed checks hold");
         ApplyPresets(&settings);
     } else {
         fuzzinput::Require(!fault.message.empty(), "a failed check has a message");

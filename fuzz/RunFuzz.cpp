@@ -12,8 +12,8 @@
 #include <string>
 
 #include "FuzzInput.h"
+#include "app/RunDriver.h"
 #include "io/FastaFile.h"
-#include "model/GibbsDP.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
@@ -36,13 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.sampleParams = (mode & 8) ? 1 : 0;
     settings.outputBF = (mode & 16) ? 1 : 0;
     settings.burnIn = BurnIn(settings.maxIter);
-    CGibbsDP sampler(settings);
-    sampler.cmdLine = "fuzz ";
-    sampler.seqFile = path.c_str();
-    sampler.outFile = out.c_str();
-    sampler.seed = 1;
-    sampler.DataAugmentation();
-    fuzzinput::Require(!std::isnan(sampler.bestLogPost), "the best score is a number");
+    RunSetup setup;
+    setup.cmdLine = "fuzz ";
+    setup.source.seqFile = path.c_str();
+    setup.outFile = out.c_str();
+    setup.seed = 1;
+    SamplingRun run(settings, setup);
+    run.DataAugmentation();
+    fuzzinput::Require(!std::isnan(run.sampler.state.bestLogPost), "the best score is a number");
     unlink(out.c_str());
     unlink((out + "_modpr.txt").c_str());
     return 0;

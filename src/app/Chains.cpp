@@ -20,12 +20,12 @@
 #include <utility>
 #include <vector>
 
+#include "app/SummaryRecorder.h"
 #include "app/Tessalune.h"
 #include "core/Messages.h"
 #include "export/RunSummary.h"
 #include "export/RunSummaryFile.h"
 #include "files/WholeFiles.h"
-#include "model/GibbsDP.h"
 #include "parallel/ChildProcesses.h"
 
 namespace {
@@ -76,13 +76,13 @@ ChainOutcome RunChain(const Settings& settings, const std::string& outFile, int 
     const std::string part = ChainFile(outFile, c);
     std::remove(part.c_str());
     std::remove((part + "_modpr.txt").c_str());
-    CGibbsDP sampler(settings.model);
-    ConfigureSampler(sampler, settings);
-    sampler.outFile = part.c_str();
-    sampler.seed = seed;
+    RunSetup setup = RunSetupOf(settings);
+    setup.outFile = part.c_str();
+    setup.seed = seed;
+    SamplingRun run(settings.model, std::move(setup));
     SummaryRecorder recorder(chainSummary);
-    sampler.DataAugmentation(chainSummary ? &recorder : nullptr);
-    return ChainOutcome{sampler.bestLogPost, !sampler.failedFiles.empty()};
+    run.DataAugmentation(chainSummary ? &recorder : nullptr);
+    return ChainOutcome{run.sampler.state.bestLogPost, !run.failedFiles.empty()};
 }
 
 void PrintChainLine(int c, unsigned int seed, double bestLogPost) {
@@ -322,8 +322,8 @@ int RunSideBySide(const Settings& settings, unsigned int first, const std::strin
 
 }  // namespace
 
-int RunChains(const Settings& settings, int runIndex, const std::string& outFile, RunSummary* summary,
-              const std::function<void()>& beforeResults) {
+int RunChains(const Settings& settings, int runIndex, const std::string& outFile,
+              RunSummary* summary, const std::function<void()>& beforeResults) {
     const int chains = settings.execution.chains;
     const unsigned int first =
         BaseSeed(settings.execution) + static_cast<unsigned int>(runIndex * chains);
@@ -331,6 +331,6 @@ int RunChains(const Settings& settings, int runIndex, const std::string& outFile
     const int parallel = std::min(chains, threads);
     if (parallel <= 1) return RunInTurn(settings, first, outFile, summary, beforeResults);
     ReadInputsOnce(settings);  // the chains' processes take the inputs read here
-    return RunSideBySide(settings, first, outFile, summary, parallel, std::max(1, threads / parallel),
-                         beforeResults);
+    return RunSideBySide(settings, first, outFile, summary, parallel,
+                         std::max(1, threads / parallel), beforeResults);
 }

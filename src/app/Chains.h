@@ -25,5 +25,5 @@ struct RunSummary;
 // or was killed; one line on standard error names the chain and its exit
 // status): then nothing is appended. SIGINT or SIGTERM while chains run
 // side by side kill them and then end this process by the same signal.
-int RunChains(const Settings& settings, int runIndex, const std::string& outFile, RunSummary* summary,
-              const std::function<void()>& beforeResults);
+int RunChains(const Settings& settings, int runIndex, const std::string& outFile,
+              RunSummary* summary, const std::function<void()>& beforeResults);

@@ -9,16 +9,17 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <utility>
 
-#include "settings/CommandLine.h"
 #include "app/OutputFolder.h"
+#include "app/RunDriver.h"
 #include "core/FaultPoints.h"
 #include "core/Messages.h"
 #include "core/Random.h"
 #include "export/RunSummary.h"
 #include "files/WholeFiles.h"
-#include "model/GibbsDP.h"
+#include "settings/CommandLine.h"
 
 volatile std::sig_atomic_t gStopSignal = 0;
 
@@ -244,36 +245,35 @@ bool Parse(std::FILE* file, std::uint64_t size, CheckpointData* d, std::string* 
     return true;
 }
 
-void PutSites(Writer& w, SITEINFO*** lists, int K, int S) {
+void PutSites(Writer& w, const SiteLists& lists, int K, int S) {
     for (int k = 0; k < K; ++k) {
         for (int s = 0; s < S; ++s) {
-            std::uint64_t n = 0;
-            for (const SITEINFO* node = lists[k][s]->next; node; node = node->next) ++n;
-            w.Put(n);
-            for (const SITEINFO* node = lists[k][s]->next; node; node = node->next) {
-                w.Put(node->pos);
-                w.Put(node->strand);
-                w.Put(node->tally);
-                w.Put(std::string(node->site.CStr()));
+            const SiteList& list = lists[k][s];
+            w.Put<std::uint64_t>(std::distance(list.begin(), list.end()));
+            for (const SITEINFO& site : list) {
+                w.Put(site.pos);
+                w.Put(site.strand);
+                w.Put(site.tally);
+                w.Put(std::string(site.site.CStr()));
             }
         }
     }
 }
 
-void RestoreSites(const std::vector<std::vector<std::vector<CheckpointSite>>>& in,
-                  SITEINFO*** lists, int K, int S) {
+void RestoreSites(const std::vector<std::vector<std::vector<CheckpointSite>>>& in, SiteLists& lists,
+                  int K, int S) {
     for (int k = 0; k < K; ++k) {
         for (int s = 0; s < S; ++s) {
-            CGibbsDP::ClearList(lists[k][s]);
-            SITEINFO* tail = lists[k][s];
+            SiteList& list = lists[k][s];
+            list.clear();
+            auto tail = list.before_begin();
             for (const CheckpointSite& site : in[k][s]) {
-                SITEINFO* node = new SITEINFO();
-                node->pos = site.pos;
-                node->strand = site.strand;
-                node->tally = site.tally;
-                node->site = site.letters.c_str();
-                tail->next = node;
-                tail = node;
+                SITEINFO node;
+                node.pos = site.pos;
+                node.strand = site.strand;
+                node.tally = site.tally;
+                node.site = site.letters.c_str();
+                tail = list.insert_after(tail, std::move(node));
             }
         }
     }
@@ -282,8 +282,8 @@ void RestoreSites(const std::vector<std::vector<std::vector<CheckpointSite>>>& i
 bool SitesFit(const std::vector<std::vector<std::vector<CheckpointSite>>>& lists,
               const CGibbsDP& g) {
     for (const auto& perSeq : lists) {
-        for (int s = 0; s < g.seqCount; ++s) {
-            const int n = g.seqs[s].GetLength();
+        for (int s = 0; s < g.inputs.seqCount; ++s) {
+            const int n = g.inputs.seqs[s].GetLength();
             for (const CheckpointSite& site : perSeq[s]) {
                 const int w = static_cast<int>(site.letters.size());
                 if (site.pos < 0 || w < 1 || site.pos > n - w ||
@@ -296,9 +296,9 @@ bool SitesFit(const std::vector<std::vector<std::vector<CheckpointSite>>>& lists
 }
 
 // Whether the loaded state has the shape of this run's.
-bool Fits(const CheckpointData& d, const CGibbsDP& g, const RunWork& work) {
+bool Fits(const CheckpointData& d, const CGibbsDP& g) {
     const int K = g.settings.motifCount;
-    const int S = g.seqCount;
+    const int S = g.inputs.seqCount;
     if (d.motifCount != K || d.seqCount != S) return false;
     if (d.iteration < 0 || d.iteration > g.settings.maxIter) return false;
     if (d.moduleLength < 1) return false;
@@ -316,7 +316,7 @@ bool Fits(const CheckpointData& d, const CGibbsDP& g, const RunWork& work) {
             return false;
     }
     for (int s = 0; s < S; ++s) {
-        const std::size_t n = work.seqLengths[s];
+        const std::size_t n = g.inputs.seqLengths[s];
         if (d.siteTally[s].size() != n * 2 * K || d.moduleTally[s].size() != n) return false;
         for (int start : d.moduleStarts[s]) {
             if (start < -static_cast<long long>(n) || start > static_cast<long long>(n))
@@ -479,36 +479,40 @@ bool WriteAtomically(const std::string& path, const std::function<void(Writer&)>
 }
 
 // The sampler state of a checkpoint, with the trace of trace (or an empty one).
-void PutState(Writer& w, const CGibbsDP& g, const RunWork& work, const RunSummary* trace) {
+void PutState(Writer& w, const SamplingRun& run, const RunSummary* trace) {
+    const CGibbsDP& g = run.sampler;
+    const RunWork& work = run.work;
+    const Tallies& tallies = work.tallies;
     const int K = g.settings.motifCount;
-    const int S = g.seqCount;
+    const int S = g.inputs.seqCount;
     w.Put(K);
     w.Put(S);
-    w.Put(g.moduleLength);
-    w.Put(g.bestLogPost);
+    w.Put(g.state.moduleLength);
+    w.Put(g.state.bestLogPost);
     w.Put(work.lastScore);
     w.Put(work.moduleStartProb);
-    w.PutArray(g.widths, K);
-    w.PutArray(g.siteTotals, K + 1);
+    w.PutArray(g.state.widths.data(), K);
+    w.PutArray(g.state.siteTotals.data(), K + 1);
     for (int k = 0; k < K; ++k)
-        w.PutArray(g.countMat[k], 4 * static_cast<std::size_t>(g.widths[k]));
+        w.PutArray(g.state.countMat[k].data(), 4 * static_cast<std::size_t>(g.state.widths[k]));
     w.PutVector(work.mixWeights);
     for (int k = 0; k < K; ++k) w.PutArray(work.motifProb[k], work.motifProb.Size(k));
-    PutSites(w, g.curSites, K, S);
-    PutSites(w, g.bestSites, K, S);
-    for (int s = 0; s < S; ++s) w.PutArray(g.modules[s].moduleStarts, g.modules[s].moduleNum);
+    PutSites(w, g.state.curSites, K, S);
+    PutSites(w, g.state.bestSites, K, S);
+    for (int s = 0; s < S; ++s) w.PutVector(g.state.modules[s].moduleStarts);
     std::vector<double> ratios(S), moveRatios(S);
     for (int s = 0; s < S; ++s) {
-        ratios[s] = g.modules[s].logRatio;
-        moveRatios[s] = g.modules[s].moveLogRatio;
+        ratios[s] = g.state.modules[s].logRatio;
+        moveRatios[s] = g.state.modules[s].moveLogRatio;
     }
     w.PutVector(ratios);
     w.PutVector(moveRatios);
-    w.PutVector(work.widthTally);
+    w.PutVector(tallies.widthTally);
     for (int s = 0; s < S; ++s)
-        w.PutArray(work.siteTally[s], static_cast<std::size_t>(work.seqLengths[s]) * 2 * K);
+        w.PutArray(tallies.siteTally[s].data(),
+                   static_cast<std::size_t>(g.inputs.seqLengths[s]) * 2 * K);
     for (int s = 0; s < S; ++s)
-        w.PutArray(work.moduleTally[s], static_cast<std::size_t>(work.seqLengths[s]));
+        w.PutArray(tallies.moduleTally[s].data(), static_cast<std::size_t>(g.inputs.seqLengths[s]));
     w.Put<std::uint8_t>(trace ? 1 : 0);
     static const std::vector<double> kNoScores;
     static const std::vector<int> kNoIterations;
@@ -550,20 +554,23 @@ void CheckpointControl::BeginRun(int runIndex, long long iterationsBefore, RunSu
     failed_ = false;
 }
 
-int CheckpointControl::Start(CGibbsDP& g, RunWork& work) {
+int CheckpointControl::Start(SamplingRun& run) {
+    CGibbsDP& g = run.sampler;
+    RunWork& work = run.work;
     lastSave_ = NowSeconds();
     if (!resume_) return 1;
     const CheckpointData& d = *resume_;
     resume_ = nullptr;
-    if (!Fits(d, g, work)) {
+    if (!Fits(d, g)) {
         std::fprintf(stderr, "Checkpoint %s does not fit this run's input and options\n",
                      path_.c_str());
         failed_ = true;
         return 0;
     }
     long long totalLength = 0;
-    for (int s = 0; s < g.seqCount; ++s) totalLength += work.seqLengths[s];
-    const unsigned long long bound = DrawBound(d.iteration, g.settings.motifCount, g.seqCount, totalLength);
+    for (int s = 0; s < g.inputs.seqCount; ++s) totalLength += g.inputs.seqLengths[s];
+    const unsigned long long bound =
+        DrawBound(d.iteration, g.settings.motifCount, g.inputs.seqCount, totalLength);
     if (d.draws > bound) {
         std::fprintf(stderr,
                      "Checkpoint %s holds %llu random draws, more than %d iterations on this "
@@ -574,7 +581,7 @@ int CheckpointControl::Start(CGibbsDP& g, RunWork& work) {
     }
     // The generator back where it stood: seeded as the run was, then drawn
     // on; a stop signal ends the replay, leaving the checkpoint as it is.
-    rng::Seed(g.seed);
+    rng::Seed(run.setup.seed);
     for (unsigned long long i = 0; i < d.draws; ++i) {
         if ((i & kReplayCheckEvery) == 0 && gStopSignal != 0) {
             std::fprintf(stderr, "Stopped while restoring the state of %s; it is kept as it was\n",
@@ -585,37 +592,31 @@ int CheckpointControl::Start(CGibbsDP& g, RunWork& work) {
         rng::Next();
     }
     const int K = g.settings.motifCount;
-    const int S = g.seqCount;
-    g.moduleLength = d.moduleLength;
-    g.bestLogPost = d.bestLogPost;
+    const int S = g.inputs.seqCount;
+    g.state.moduleLength = d.moduleLength;
+    g.state.bestLogPost = d.bestLogPost;
     for (int k = 0; k < K; ++k) {
-        g.widths[k] = d.widths[k];
-        delete[] g.countMat[k];
-        g.countMat[k] = new int[d.countMat[k].size()];
-        std::memcpy(g.countMat[k], d.countMat[k].data(), d.countMat[k].size() * sizeof(int));
+        g.state.widths[k] = d.widths[k];
+        g.state.countMat[k] = d.countMat[k];
         work.motifProb.Resize(k, d.widths[k]);
         std::memcpy(work.motifProb[k], d.motifProb[k].data(),
                     d.motifProb[k].size() * sizeof(double));
     }
-    for (int k = 0; k <= K; ++k) g.siteTotals[k] = d.siteTotals[k];
+    for (int k = 0; k <= K; ++k) g.state.siteTotals[k] = d.siteTotals[k];
     work.mixWeights = d.mixWeights;
     work.moduleStartProb = d.moduleStartProb;
     work.lastScore = d.lastScore;
-    RestoreSites(d.curSites, g.curSites, K, S);
-    RestoreSites(d.bestSites, g.bestSites, K, S);
+    RestoreSites(d.curSites, g.state.curSites, K, S);
+    RestoreSites(d.bestSites, g.state.bestSites, K, S);
     for (int s = 0; s < S; ++s) {
-        MODULEINFO& m = g.modules[s];
-        delete[] m.moduleStarts;
-        m.moduleNum = static_cast<int>(d.moduleStarts[s].size());
-        m.moduleStarts = m.moduleNum > 0 ? new int[m.moduleNum] : nullptr;
-        for (int j = 0; j < m.moduleNum; ++j) m.moduleStarts[j] = d.moduleStarts[s][j];
+        MODULEINFO& m = g.state.modules[s];
+        m.moduleStarts = d.moduleStarts[s];
         m.logRatio = d.moduleLogRatio[s];
         m.moveLogRatio = d.moduleMoveLogRatio[s];
-        std::memcpy(work.siteTally[s], d.siteTally[s].data(), d.siteTally[s].size() * sizeof(int));
-        std::memcpy(work.moduleTally[s], d.moduleTally[s].data(),
-                    d.moduleTally[s].size() * sizeof(int));
+        work.tallies.siteTally[s] = d.siteTally[s];
+        work.tallies.moduleTally[s] = d.moduleTally[s];
     }
-    work.widthTally = d.widthTally;
+    work.tallies.widthTally = d.widthTally;
     if (trace_ && d.hasTrace) {
         trace_->logPosterior = d.traceLogPosterior;
         trace_->widthMoveIterations = d.traceWidthMoves;
@@ -624,12 +625,12 @@ int CheckpointControl::Start(CGibbsDP& g, RunWork& work) {
     return d.iteration + 1;
 }
 
-bool CheckpointControl::Continue(const CGibbsDP& g, const RunWork& work, int t) {
+bool CheckpointControl::Continue(const SamplingRun& run, int t) {
     faults::Reached(faults::kIteration);
     if (stopAfter_ > 0 && iterationsBefore_ + t == stopAfter_) std::raise(SIGTERM);
     const int signal = gStopSignal;
     if (signal != 0) {
-        if (!Save(&g, &work, runIndex_, t, g.seed)) {
+        if (!Save(&run, runIndex_, t, run.setup.seed)) {
             failed_ = true;
             return false;
         }
@@ -639,7 +640,7 @@ bool CheckpointControl::Continue(const CGibbsDP& g, const RunWork& work, int t) 
         return false;
     }
     if (NowSeconds() - lastSave_ >= seconds_) {
-        if (!Save(&g, &work, runIndex_, t, g.seed)) {
+        if (!Save(&run, runIndex_, t, run.setup.seed)) {
             failed_ = true;
             return false;
         }
@@ -648,20 +649,19 @@ bool CheckpointControl::Continue(const CGibbsDP& g, const RunWork& work, int t) 
     return true;
 }
 
-void CheckpointControl::BeforeResults(const CGibbsDP& g, const RunWork& work) {
+void CheckpointControl::BeforeResults(const SamplingRun& run) {
     // A failure here is reported, and the results are still written.
-    if (!restoredLast_) Save(&g, &work, runIndex_, g.settings.maxIter, g.seed);
+    if (!restoredLast_) Save(&run, runIndex_, run.settings.maxIter, run.setup.seed);
     if (folder_) folder_->ReplaceEarlierRun();
 }
 
 bool CheckpointControl::SaveBetweenRuns(int nextRun, unsigned int nextSeed) {
-    if (!Save(nullptr, nullptr, nextRun, 0, nextSeed)) return false;
+    if (!Save(nullptr, nextRun, 0, nextSeed)) return false;
     faults::Reached(faults::kSaved);
     return true;
 }
 
-bool CheckpointControl::Save(const CGibbsDP* sampler, const RunWork* state, int runIndex, int t,
-                             unsigned int seed) {
+bool CheckpointControl::Save(const SamplingRun* run, int runIndex, int t, unsigned int seed) {
     std::vector<CheckpointOutput> outputs;
     for (const std::string& path : outputs_) {
         files::Mark mark;
@@ -679,8 +679,8 @@ bool CheckpointControl::Save(const CGibbsDP* sampler, const RunWork* state, int 
         w.Put(seed);
         w.Put(runIndex);
         w.Put(t);
-        w.Put<unsigned long long>(sampler ? rng::drawCount : 0);
-        w.Put<std::uint8_t>(sampler ? 1 : 0);
+        w.Put<unsigned long long>(run ? rng::drawCount : 0);
+        w.Put<std::uint8_t>(run ? 1 : 0);
         w.Put<std::uint8_t>(folder_ && folder_->ReplacePending() ? 1 : 0);
         w.Put(std::string(kVersionLine));
         w.Put<std::uint64_t>(words_.size());
@@ -695,7 +695,7 @@ bool CheckpointControl::Save(const CGibbsDP* sampler, const RunWork* state, int 
             w.Put(output.path);
             w.Put(output.length);
         }
-        if (sampler) PutState(w, *sampler, *state, trace_);
+        if (run) PutState(w, *run, trace_);
     };
     if (!WriteAtomically(path_, write, &error)) {
         std::fprintf(stderr, "Cannot write checkpoint %s\n", error.c_str());

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "model/RunObserver.h"
+#include "app/RunObserver.h"
 
 // At most one drawing of the bar in this many seconds.
 inline constexpr double kProgressBarInterval = 0.25;
@@ -34,7 +34,7 @@ class ProgressBar : public RunObserver {
     // iteration that prints a progress line there. now: the clock, in seconds.
     ProgressBar(std::FILE* out, int runIndex, int runCount, bool clearForLines,
                 double (*now)() = SteadySeconds);
-    void AfterIteration(const CGibbsDP& sampler, int t, double score) override;
+    void AfterIteration(const SamplingRun& run, int t, double score) override;
 
   private:
     void Erase();

@@ -26,7 +26,8 @@ const std::vector<std::string>* ControlSequences(const Settings& settings, std::
     auto it = read.find(path);
     if (it != read.end()) return &it->second;
     std::vector<std::string> sequences;
-    if (!controls::ReadControlFile(path, settings.model.softMask, &sequences, error)) return nullptr;
+    if (!controls::ReadControlFile(path, settings.model.softMask, &sequences, error))
+        return nullptr;
     return &read.emplace(path, std::move(sequences)).first->second;
 }
 
@@ -133,10 +134,11 @@ void JudgeRun(const Settings& settings, RunSummary* summary) {
     io::FastaReadSettings how;
     how.keepCase = true;  // as the run read it; upper-cased below unless soft-masked
     bool fresh = false;
-    const io::FastaRecords* kept = io::KeptFasta(settings.input.seqFile.CStr(), how, &error, &fresh);
+    const io::FastaRecords* kept =
+        io::KeptFasta(settings.input.seqFile.CStr(), how, &error, &fresh);
     if (!kept) {
-        msg::Warning("no significance: %s: %s", io::InputName(settings.input.seqFile.CStr()).c_str(),
-                     error.c_str());
+        msg::Warning("no significance: %s: %s",
+                     io::InputName(settings.input.seqFile.CStr()).c_str(), error.c_str());
         return;
     }
     io::FastaRecords input = *kept;

@@ -17,13 +17,13 @@
 #include "app/OutputFolder.h"
 #include "app/ProgressBar.h"
 #include "app/SignificanceStep.h"
+#include "app/SummaryRecorder.h"
 #include "core/FaultPoints.h"
 #include "core/Messages.h"
 #include "export/RunSummary.h"
 #include "export/StandardFiles.h"
 #include "export/SummaryWarnings.h"
 #include "io/KeptInputs.h"
-#include "model/GibbsDP.h"
 #include "model/InputFiles.h"
 #include "settings/CommandLine.h"
 #include "settings/SummarySettings.h"
@@ -105,18 +105,18 @@ bool PrepareDestinations(const Settings& settings, OutputFolder* folder) {
 
 }  // namespace
 
-void ConfigureSampler(CGibbsDP& sampler, const Settings& settings) {
-    sampler.cmdLine = settings.cmdLine;
-    sampler.seqFile = settings.input.seqFile;
-    sampler.outFile = settings.output.outFile;
-    sampler.threads = RunThreads(settings.execution);
-    sampler.maxMemory = settings.execution.maxMemory;
+RunSetup RunSetupOf(const Settings& settings) {
+    RunSetup setup;
+    setup.source.seqFile = settings.input.seqFile;
+    setup.source.threads = RunThreads(settings.execution);
+    setup.source.maxMemory = settings.execution.maxMemory;
+    setup.outFile = settings.output.outFile;
+    setup.cmdLine = settings.cmdLine;
+    return setup;
 }
 
 void ReadInputsOnce(const Settings& settings) {
-    CGibbsDP reader(settings.model);
-    ConfigureSampler(reader, settings);
-    ReadInputFiles(reader);
+    ReadInputFiles(settings.model, RunSetupOf(settings).source);
 }
 
 int RunModSampling(Settings* settings, int runIndex, OutputFolder* folder,
@@ -140,10 +140,10 @@ int RunModSampling(Settings* settings, int runIndex, OutputFolder* folder,
         });
         if (status > 1) return status;  // a chain failed: no results
     } else {
-        CGibbsDP sampler(settings->model);
-        ConfigureSampler(sampler, *settings);
-        sampler.seed = seed;
-        sampler.outFile = outFile.c_str();
+        RunSetup setup = RunSetupOf(*settings);
+        setup.seed = seed;
+        setup.outFile = outFile.c_str();
+        SamplingRun run(settings->model, std::move(setup));
         ObserverList observers;
         ProgressBar bar(stderr, runIndex + 1, settings->execution.runCount, IsTerminal(stdout));
         if (ProgressBarWanted(settings->output.quiet)) observers.Add(&bar);
@@ -152,21 +152,23 @@ int RunModSampling(Settings* settings, int runIndex, OutputFolder* folder,
         ReplaceBeforeResults replace(folder);
         RunControl* runControl = control;
         if (control) {
-            const long long before = static_cast<long long>(runIndex) * std::max(settings->model.maxIter, 0);
+            const long long before =
+                static_cast<long long>(runIndex) * std::max(settings->model.maxIter, 0);
             control->BeginRun(runIndex, before, wanted, resume);
         } else if (folder) {
             runControl = &replace;
         }
-        if (!sampler.DataAugmentation(observers.Empty() ? nullptr : &observers, runControl))
+        if (!run.DataAugmentation(observers.Empty() ? nullptr : &observers, runControl))
             return control ? StoppedStatus(*control) : 1;
-        status = sampler.failedFiles.empty() ? 0 : 1;
+        status = run.failedFiles.empty() ? 0 : 1;
     }
     JudgeRun(*settings, &summary);
     if (!wanted) return status;
 
     // The standard files of run r of several go into run_r inside the folder.
     std::string runDir = outdir;
-    if (settings->execution.runCount > 1) runDir = JoinPath(outdir, "run_" + std::to_string(runIndex + 1));
+    if (settings->execution.runCount > 1)
+        runDir = JoinPath(outdir, "run_" + std::to_string(runIndex + 1));
     summary.settings = SummarySettings(*settings);
     std::vector<std::string> failures;
     std::string reason;
@@ -243,8 +245,8 @@ int RunTessalune(int argc, char** argv) {
     }
     std::vector<CheckpointInput> inputs;
     if (!InputChecksums(settings, &inputs)) return 1;
-    return CheckpointedRuns(settings, std::vector<std::string>(argv, argv + argc), inputs, 0, nullptr,
-                            outdir, "");
+    return CheckpointedRuns(settings, std::vector<std::string>(argv, argv + argc), inputs, 0,
+                            nullptr, outdir, "");
 }
 
 int StoppedStatus(const CheckpointControl& control) {

@@ -4,17 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "app/RunDriver.h"
 #include "settings/Settings.h"
 
-class CGibbsDP;
 class CheckpointControl;
 class OutputFolder;
 struct CheckpointData;
 struct CheckpointInput;
 
-// Copies the run's settings outside the model into a fresh sampler (all but
-// the seed).
-void ConfigureSampler(CGibbsDP& sampler, const Settings& settings);
+// The set-up of a run of these settings (all but the seed; the results file
+// as -o gives it).
+RunSetup RunSetupOf(const Settings& settings);
 // Reads the run's input files into the kept inputs (io/KeptInputs.h), as the
 // first run would, before anything needs them without a run of its own (the
 // checksums of a checkpoint, chains in child processes); a file that cannot

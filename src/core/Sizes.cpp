@@ -61,4 +61,3 @@ std::string FormatSize(long long bytes) {
     std::snprintf(text, sizeof text, "%.1f %s", v, kUnits[unit]);
     return text;
 }
-

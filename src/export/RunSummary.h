@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "model/RunObserver.h"
 #include "settings/SummarySetting.h"
 #include "significance/Significance.h"
 
@@ -92,20 +91,6 @@ struct RunSummary {
     double wallSeconds = 0.0;
     // Significance of the motifs and modules against controls (filled after the run).
     significance::Report significance;
-};
-
-// An observer that records the trace of a run and fills a RunSummary at its
-// end. The caller sets the fields the sampler does not know (version,
-// runIndex, runCount, resultsFile) before or after the run.
-class SummaryRecorder : public RunObserver {
-  public:
-    explicit SummaryRecorder(RunSummary* summary);
-    void AfterIteration(const CGibbsDP& sampler, int t, double score) override;
-    void AfterResults(const CGibbsDP& sampler, const RunWork& work) override;
-
-  private:
-    RunSummary* summary;
-    double startSeconds;
 };
 
 // The significance verdict of a motif (matched by its id), or nullptr when

@@ -76,25 +76,24 @@ class PieceAppender {
 // position. Labels come from the motifs with more than two sites; a later
 // motif, or a later site, overwrites an earlier label at the same start. None
 // with -s or without recorded iterations.
-void CGibbsDP::CollectModuleLines(int* const* moduleTally, const int* seqLengths,
-                                  std::vector<ModuleLine>* lines) const {
+void CGibbsDP::CollectModuleLines(const Tallies& tallies, std::vector<ModuleLine>* lines) const {
     const int K = settings.motifCount;
     const int R = settings.maxIter - settings.burnIn;
     lines->clear();
     std::vector<int> labels;
     std::vector<ModuleRegion> regions;
-    for (int s = 0; s < seqCount && R > 0 && !settings.independent; ++s) {
-        const int n = seqLengths[s];
+    for (int s = 0; s < inputs.seqCount && R > 0 && !settings.independent; ++s) {
+        const int n = inputs.seqLengths[s];
         labels.assign(n, 0);
         for (int k = 0; k < K; ++k) {
-            if (siteTotals[k] <= 2) continue;
-            for (const SITEINFO* node = bestSites[k][s]->next; node; node = node->next) {
-                if (node->pos >= 0 && node->pos < n)
-                    labels[node->pos] = node->strand == 1 ? k + 1 : -(k + 1);
+            if (state.siteTotals[k] <= 2) continue;
+            for (const SITEINFO& site : state.bestSites[k][s]) {
+                if (site.pos >= 0 && site.pos < n)
+                    labels[site.pos] = site.strand == 1 ? k + 1 : -(k + 1);
             }
         }
-        CallModuleRegions(moduleTally[s], n, R, moduleLength / 5, labels.data(),
-                          ModuleEnds::kResultsFile, &regions);
+        CallModuleRegions(tallies.moduleTally[s].data(), n, R, state.moduleLength / 5,
+                          labels.data(), ModuleEnds::kResultsFile, &regions);
         for (const ModuleRegion& region : regions) {
             std::string siteLabels;
             for (int q = region.start; q <= region.end; ++q) {
@@ -111,30 +110,31 @@ void CGibbsDP::CollectModuleLines(int* const* moduleTally, const int* seqLengths
 // consensus letters and its sites. Rebuilds countMat and siteTotals from the
 // final lists and sets moduleCount to the number of module lines
 // (CollectModuleLines).
-std::string CGibbsDP::ReportText(int** moduleTally, int* seqLengths) {
+std::string CGibbsDP::ReportText(const CString& cmdLine, const Tallies& tallies) {
     const int K = settings.motifCount;
     const int R = settings.maxIter - settings.burnIn;
     std::vector<int> blockWidth(K, 0);
     for (int k = 0; k < K; ++k) {
         const SITEINFO* firstSite = nullptr;
-        for (int s = 0; s < seqCount && !firstSite; ++s) firstSite = bestSites[k][s]->next;
+        for (int s = 0; s < inputs.seqCount && !firstSite; ++s) {
+            if (!state.bestSites[k][s].empty()) firstSite = &state.bestSites[k][s].front();
+        }
         if (!firstSite) {
-            siteTotals[k] = 0;
+            state.siteTotals[k] = 0;
             continue;
         }
         const int width = firstSite->site.GetLength();
         blockWidth[k] = width;
-        delete[] countMat[k];
-        countMat[k] = new int[4 * width]();
-        siteTotals[k] = CalWeightMat(bestSites[k], countMat[k], width);
+        state.countMat[k].assign(4 * width, 0);
+        state.siteTotals[k] = CalWeightMat(state.bestSites[k], state.countMat[k].data(), width);
     }
 
     std::string moduleLines;
     std::vector<ModuleLine> lines;
-    CollectModuleLines(moduleTally, seqLengths, &lines);
-    moduleCount = static_cast<int>(lines.size());
+    CollectModuleLines(tallies, &lines);
+    state.moduleCount = static_cast<int>(lines.size());
     for (const ModuleLine& line : lines) {
-        moduleLines += seqNames[line.seq].CStr();
+        moduleLines += inputs.seqNames[line.seq].CStr();
         AppendFormat(moduleLines, "\t[%d,%d]\t", line.start, line.end);
         moduleLines += line.siteLabels;
         moduleLines += "\n";
@@ -142,14 +142,14 @@ std::string CGibbsDP::ReportText(int** moduleTally, int* seqLengths) {
 
     std::string report(cmdLine.CStr());
     report += "\n\n";
-    if (settings.outputBF) AppendFormat(report, "\nLog-PMO(K=%d)=%.2lf\n\n", K, logOdds);
+    if (settings.outputBF) AppendFormat(report, "\nLog-PMO(K=%d)=%.2lf\n\n", K, state.logOdds);
     if (!settings.independent) {
-        AppendFormat(report, "\n\n****************\n# of Modules:%d\n", moduleCount);
+        AppendFormat(report, "\n\n****************\n# of Modules:%d\n", state.moduleCount);
         report += moduleLines;
     }
     for (int k = 0; k < K; ++k) {
         AppendFormat(report, "\n\n\n**********************\nMotif_%d:\n", k + 1);
-        const int n = siteTotals[k];
+        const int n = state.siteTotals[k];
         if (n <= 2) {
             report += "No sites found!\n\n";
             continue;
@@ -158,7 +158,7 @@ std::string CGibbsDP::ReportText(int** moduleTally, int* seqLengths) {
         AppendFormat(report, "number of sites: %d\n\tA\tC\tG\tT\tCon\n", n);
         static const char kBases[] = "ACGT";
         for (int j = 0; j < width; ++j) {
-            const int* row = countMat[k] + 4 * j;
+            const int* row = state.countMat[k].data() + 4 * j;
             AppendFormat(report, "%d\t", j + 1);
             int top = 0;
             for (int b = 0; b < 4; ++b) {
@@ -168,14 +168,14 @@ std::string CGibbsDP::ReportText(int** moduleTally, int* seqLengths) {
             report += kBases[top];
             report += "\n";
         }
-        for (int s = 0; s < seqCount; ++s) {
-            for (const SITEINFO* node = bestSites[k][s]->next; node; node = node->next) {
-                report += seqNames[s].CStr();
-                report += node->strand == 1 ? "\tf\t" : "\tr\t";
-                AppendFormat(report, "%d\t", node->pos);
+        for (int s = 0; s < inputs.seqCount; ++s) {
+            for (const SITEINFO& site : state.bestSites[k][s]) {
+                report += inputs.seqNames[s].CStr();
+                report += site.strand == 1 ? "\tf\t" : "\tr\t";
+                AppendFormat(report, "%d\t", site.pos);
                 AppendFormat(report, "\t%.3lf\t\n",
-                             R > 0 ? static_cast<double>(node->tally) / R : 0.0);
-                report += node->site.CStr();
+                             R > 0 ? static_cast<double>(site.tally) / R : 0.0);
+                report += site.site.CStr();
                 report += "\n";
             }
         }
@@ -183,17 +183,11 @@ std::string CGibbsDP::ReportText(int** moduleTally, int* seqLengths) {
     return report;
 }
 
-// Output: appends the run's report (ReportText) to the results file.
-void CGibbsDP::Output(CString fileName, int** moduleTally, int* seqLengths) {
-    const std::string report = ReportText(moduleTally, seqLengths);
-    const std::string problem = files::AppendWhole(fileName.CStr(), report);
-    if (!problem.empty()) failedFiles.push_back(std::string(fileName.CStr()) + ": " + problem);
-}
-
 // OutputModPr: appends to <fileName>_modpr.txt, for every sequence, its name
 // and length and then one line per position: its module tally over D (0.000
 // for every position when nothing was recorded).
-void CGibbsDP::OutputModPr(int** moduleTally, int* seqLengths, int D, CString fileName) {
+void CGibbsDP::OutputModPr(const Tallies& tallies, int D, CString fileName,
+                           std::vector<std::string>* failedFiles) const {
     const CString name = fileName + "_modpr.txt";
     const int R = settings.maxIter - settings.burnIn;
     PieceAppender file(name.CStr());
@@ -202,11 +196,11 @@ void CGibbsDP::OutputModPr(int** moduleTally, int* seqLengths, int D, CString fi
     // A line depends on the tally alone, and tallies run from 0 to D: each
     // line is formatted once, when its tally first comes.
     std::vector<std::string> lines(R > 0 && D > 0 ? static_cast<std::size_t>(D) + 1 : 1);
-    for (int s = 0; s < seqCount; ++s) {
-        report += seqNames[s].CStr();
-        AppendFormat(report, "(%d)\n", seqLengths[s]);
-        for (int p = 0; p < seqLengths[s]; ++p) {
-            const int tally = R > 0 && D > 0 ? moduleTally[s][p] : 0;
+    for (int s = 0; s < inputs.seqCount; ++s) {
+        report += inputs.seqNames[s].CStr();
+        AppendFormat(report, "(%d)\n", inputs.seqLengths[s]);
+        for (int p = 0; p < inputs.seqLengths[s]; ++p) {
+            const int tally = R > 0 && D > 0 ? tallies.moduleTally[s][p] : 0;
             if (tally >= 0 && tally < static_cast<int>(lines.size())) {
                 std::string& line = lines[tally];
                 if (line.empty()) {
@@ -222,28 +216,29 @@ void CGibbsDP::OutputModPr(int** moduleTally, int* seqLengths, int D, CString fi
         file.Flush();
     }
     const std::string problem = file.Close();
-    if (!problem.empty()) failedFiles.push_back(std::string(name.CStr()) + ": " + problem);
+    if (!problem.empty()) failedFiles->push_back(std::string(name.CStr()) + ": " + problem);
 }
 
 // WriteResults: both results files of the run: the module probabilities
 // first, then the report, which is appended only when they are written; a
 // report that cannot be appended takes its module probabilities back out.
-void CGibbsDP::WriteResults(CString fileName, int** moduleTally, int* seqLengths, int D) {
-    const std::string report = ReportText(moduleTally, seqLengths);
+void CGibbsDP::WriteResults(CString fileName, const CString& cmdLine, const Tallies& tallies, int D,
+                            std::vector<std::string>* failedFiles) {
+    const std::string report = ReportText(cmdLine, tallies);
     const std::string modPrName = std::string(fileName.CStr()) + "_modpr.txt";
     files::Mark modPr;
     std::string problem;
     if (!files::MarkOf(modPrName, &modPr, &problem)) {
-        failedFiles.push_back(modPrName + ": " + problem);
+        failedFiles->push_back(modPrName + ": " + problem);
         return;
     }
-    const std::size_t failedBefore = failedFiles.size();
-    OutputModPr(moduleTally, seqLengths, D, fileName);
-    if (failedFiles.size() != failedBefore) return;
+    const std::size_t failedBefore = failedFiles->size();
+    OutputModPr(tallies, D, fileName, failedFiles);
+    if (failedFiles->size() != failedBefore) return;
     faults::Reached(faults::kModulePr);
     problem = files::AppendWhole(fileName.CStr(), report);
     if (!problem.empty()) {
-        failedFiles.push_back(std::string(fileName.CStr()) + ": " + problem);
+        failedFiles->push_back(std::string(fileName.CStr()) + ": " + problem);
         files::CutBack(modPr);
         return;
     }

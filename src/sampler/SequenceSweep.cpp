@@ -57,13 +57,13 @@ long long SequenceSweep::KeptRowBytes(long long letters, int motifCount, bool bo
 SequenceSweep::SequenceSweep(int threads, CGibbsDP& g, long long blockLetters,
                              long long blockCandidates, long long keptRowBytes)
     : pool_(std::max(threads, 1)), blockLetters_(blockLetters), blockCandidates_(blockCandidates) {
-    const int S = g.seqCount;
+    const int S = g.inputs.seqCount;
     const int stride = 2 * g.settings.motifCount + 1;
     std::vector<int> lengths(S);
     std::vector<double*> rows(S);
     background_.resize(S);
     for (int s = 0; s < S; ++s) {
-        lengths[s] = g.seqs[s].GetLength();
+        lengths[s] = g.inputs.seqs[s].GetLength();
         background_[s].assign(lengths[s], 0.0);
         rows[s] = background_[s].data();
     }
@@ -101,8 +101,8 @@ void SequenceSweep::SetParameters(const CGibbsDP& g, double x, const double* mix
 double SequenceSweep::Forward(const CGibbsDP& g, int s, ThreadWork& work, double* G, bool keep) {
     const int K = g.settings.motifCount;
     const int stride = 2 * K + 1;
-    const int n = g.seqs[s].GetLength();
-    const int a = std::min(g.moduleLength, n);
+    const int n = g.inputs.seqs[s].GetLength();
+    const int a = std::min(g.state.moduleLength, n);
     const double* bg = background_[s].data();
     const double* logPi = logPi_.data();
     if (static_cast<int>(work.forward.size()) < n)
@@ -122,7 +122,7 @@ double SequenceSweep::Forward(const CGibbsDP& g, int s, ThreadWork& work, double
                 G[0] = row[2 * K] + logPi[K];
             } else {
                 G[i] = mixture::Step(
-                    G, i, row, K, g.widths, logPi, g.settings.bothStrands,
+                    G, i, row, K, g.state.widths.data(), logPi, g.settings.bothStrands,
                     strandSums ? strandSums + static_cast<long long>(i) * K : nullptr);
             }
             if (i <= a - 2) {
@@ -139,15 +139,15 @@ double SequenceSweep::Forward(const CGibbsDP& g, int s, ThreadWork& work, double
 }
 
 void SequenceSweep::SampleModules(CGibbsDP& g, int* lengthMove) {
-    const int S = g.seqCount;
+    const int S = g.inputs.seqCount;
     for (int s0 = 0; s0 < S;) {
         // a block of whole sequences, at least one
         long long total = 0;
         int s1 = s0;
         offset_.clear();
-        while (s1 < S && (s1 == s0 || total + g.seqs[s1].GetLength() <= blockLetters_)) {
+        while (s1 < S && (s1 == s0 || total + g.inputs.seqs[s1].GetLength() <= blockLetters_)) {
             offset_.push_back(total);
-            total += g.seqs[s1].GetLength();
+            total += g.inputs.seqs[s1].GetLength();
             ++s1;
         }
         if (static_cast<long long>(odds_.size()) < total) {
@@ -160,7 +160,7 @@ void SequenceSweep::SampleModules(CGibbsDP& g, int* lengthMove) {
             s1 - s0,
             [&](int item, int thread) {
                 const int s = s0 + item;
-                const int n = g.seqs[s].GetLength();
+                const int n = g.inputs.seqs[s].GetLength();
                 if (n == 0) return;
                 double* G = prefix_.data() + offset_[item];
                 Forward(g, s, work_[thread], G, KeepsRows());
@@ -169,11 +169,11 @@ void SequenceSweep::SampleModules(CGibbsDP& g, int* lengthMove) {
             },
             [&](int item) {
                 const int s = s0 + item;
-                const int n = g.seqs[s].GetLength();
+                const int n = g.inputs.seqs[s].GetLength();
                 g.ExcludeCurSeq(s);
                 if (n == 0) {  // an empty sequence gets no module
-                    g.modules[s].logRatio = 0.0;
-                    g.modules[s].moveLogRatio = 0.0;
+                    g.state.modules[s].logRatio = 0.0;
+                    g.state.modules[s].moveLogRatio = 0.0;
                     return;
                 }
                 const long long at = offset_[item];
@@ -191,7 +191,7 @@ void SequenceSweep::WindowCandidates(const CGibbsDP& g, int s, int b, int n, Thr
     const int K = g.settings.motifCount;
     const int stride = 2 * K + 1;
     const int candidates = K * (g.settings.bothStrands ? 2 : 1);
-    const int wMin = g.widths[Minimum(g.widths, K)];
+    const int wMin = g.state.widths[Minimum(g.state.widths.data(), K)];
     const double* bg = background_[s].data();
     const double* logPi = logPi_.data();
     const double logPiBg = logPi[K];
@@ -200,8 +200,9 @@ void SequenceSweep::WindowCandidates(const CGibbsDP& g, int s, int b, int n, Thr
     // the rows and strands' LogSums module sampling kept, from the window's first letter
     const double* keptRows =
         KeepsRows() ? keptRows_.data() + (keptOffset_[s] + b) * stride : nullptr;
-    const double* kept =
-        KeepsRows() && g.settings.bothStrands ? keptStrandSums_.data() + (keptOffset_[s] + b) * K : nullptr;
+    const double* kept = KeepsRows() && g.settings.bothStrands
+                             ? keptStrandSums_.data() + (keptOffset_[s] + b) * K
+                             : nullptr;
     for (int t0 = 0; t0 < n; t0 += kChunkRows) {
         const int t1 = std::min(n, t0 + kChunkRows);
         const double* rows = work.rows.data();
@@ -219,7 +220,7 @@ void SequenceSweep::WindowCandidates(const CGibbsDP& g, int s, int b, int n, Thr
                 double v = H[t - 1] + bg[b + t];
                 if (t + 1 >= wMin) v = v + logPiBg;
                 for (int k = 0; k < K; ++k) {
-                    const int w = g.widths[k];
+                    const int w = g.state.widths[k];
                     if (t + 1 < w) continue;
                     double site;
                     if (kept) {
@@ -244,16 +245,16 @@ void SequenceSweep::WindowCandidates(const CGibbsDP& g, int s, int b, int n, Thr
 }
 
 void SequenceSweep::SampleSites(CGibbsDP& g) {
-    const int S = g.seqCount;
+    const int S = g.inputs.seqCount;
     const int candidates = g.settings.motifCount * (g.settings.bothStrands ? 2 : 1);
     for (int s0 = 0; s0 < S;) {
         long long total = 0;
         int s1 = s0;
         offset_.clear();
         while (s1 < S) {
-            const int n = g.seqs[s1].GetLength();
-            const long long need = static_cast<long long>(g.modules[s1].moduleNum) *
-                                   std::min(g.moduleLength, n) * candidates;
+            const int n = g.inputs.seqs[s1].GetLength();
+            const long long need = static_cast<long long>(g.state.modules[s1].moduleNum()) *
+                                   std::min(g.state.moduleLength, n) * candidates;
             if (s1 > s0 && total + need > blockCandidates_) break;
             offset_.push_back(total);
             total += need;
@@ -266,9 +267,9 @@ void SequenceSweep::SampleSites(CGibbsDP& g) {
             s1 - s0,
             [&](int item, int thread) {
                 const int s = s0 + item;
-                const int m = std::min(g.moduleLength, g.seqs[s].GetLength());
-                const MODULEINFO& mod = g.modules[s];
-                for (int j = 0; j < mod.moduleNum; ++j) {
+                const int m = std::min(g.state.moduleLength, g.inputs.seqs[s].GetLength());
+                const MODULEINFO& mod = g.state.modules[s];
+                for (int j = 0; j < mod.moduleNum(); ++j) {
                     WindowCandidates(g, s, mod.moduleStarts[j], m, work_[thread],
                                      cumulative_.data() + offset_[item] +
                                          static_cast<long long>(j) * m * candidates);
@@ -276,9 +277,9 @@ void SequenceSweep::SampleSites(CGibbsDP& g) {
             },
             [&](int item) {
                 const int s = s0 + item;
-                const int m = std::min(g.moduleLength, g.seqs[s].GetLength());
-                const MODULEINFO& mod = g.modules[s];
-                for (int j = 0; j < mod.moduleNum; ++j) {
+                const int m = std::min(g.state.moduleLength, g.inputs.seqs[s].GetLength());
+                const MODULEINFO& mod = g.state.modules[s];
+                for (int j = 0; j < mod.moduleNum(); ++j) {
                     g.DrawSites(s, mod.moduleStarts[j], m,
                                 cumulative_.data() + offset_[item] +
                                     static_cast<long long>(j) * m * candidates);
@@ -289,9 +290,9 @@ void SequenceSweep::SampleSites(CGibbsDP& g) {
 }
 
 double SequenceSweep::LogLikelihood(const CGibbsDP& g) {
-    const int S = g.seqCount;
+    const int S = g.inputs.seqCount;
     ForEach(S, [&](int s, int thread) {
-        const int n = g.seqs[s].GetLength();
+        const int n = g.inputs.seqs[s].GetLength();
         if (n == 0) {  // an empty sequence contributes nothing
             seqLogLik_[s] = 0.0;
             return;

@@ -24,6 +24,6 @@ void CGibbsDP::ApplySiteCost(double* mixWeights) const {
 // -c times the number of sites of all motifs (siteTotals).
 double CGibbsDP::SiteCostLogPr() const {
     long long sites = 0;
-    for (int k = 0; k < settings.motifCount; ++k) sites += siteTotals[k];
+    for (int k = 0; k < settings.motifCount; ++k) sites += state.siteTotals[k];
     return -settings.siteCost * static_cast<double>(sites);
 }

@@ -17,7 +17,7 @@ const double kLogHalf = std::log(0.5);
 template <typename Cumulative>
 void DrawSitesBackward(CGibbsDP& g, int s, int b, int n, int strands, Cumulative cumulativeAt) {
     const int K = g.settings.motifCount;
-    const int wMin = g.widths[Minimum(g.widths, K)];
+    const int wMin = g.state.widths[Minimum(g.state.widths.data(), K)];
     int t = n - 1;
     while (t >= wMin - 1) {
         const double* cumulative = cumulativeAt(t);
@@ -35,14 +35,13 @@ void DrawSitesBackward(CGibbsDP& g, int s, int b, int n, int strands, Cumulative
         }
         const int k = chosen / strands;
         const bool forward = chosen % strands == 0;
-        const int w = g.widths[k];
-        SITEINFO* node = new SITEINFO();
-        node->pos = b + t - w + 1;
-        node->strand = forward ? 1 : 0;
-        const CString word = g.seqs[s].Mid(node->pos, w);
-        node->site = forward ? word : Reverse(word);
-        node->tally = 0;
-        g.AddSite(g.curSites[k][s], node);
+        const int w = g.state.widths[k];
+        SITEINFO site;
+        site.pos = b + t - w + 1;
+        site.strand = forward ? 1 : 0;
+        const CString word = g.inputs.seqs[s].Mid(site.pos, w);
+        site.site = forward ? word : Reverse(word);
+        g.AddSite(g.state.curSites[k][s], site);
         t -= w;
     }
 }
@@ -64,7 +63,7 @@ void CGibbsDP::SampleSites(double* mixWeights, double* table, int s, int end, in
     const int stride = 2 * K + 1;
     const int bgSlot = 2 * K;
     const int b = end - n + 1;
-    const int wMin = widths[Minimum(widths, K)];
+    const int wMin = state.widths[Minimum(state.widths.data(), K)];
     double* H = siteForwardWork.data();
     double* cumulative = candidateWork.data();
     LoadLogMixWeights(mixWeights);
@@ -79,7 +78,7 @@ void CGibbsDP::SampleSites(double* mixWeights, double* table, int s, int end, in
         double v = H[t - 1] + row[bgSlot];
         if (t + 1 >= wMin) v = v + logPiBg;
         for (int k = 0; k < K; ++k) {
-            const int w = widths[k];
+            const int w = state.widths[k];
             if (t + 1 < w) continue;
             double site;
             if (settings.bothStrands) {
@@ -114,7 +113,7 @@ void CGibbsDP::SiteCandidates(const double* row, const double* H, int t, const d
     const double logZ = settings.bothStrands ? kLogHalf : 0.0;  // ln 0.5, or ln 1
     double running = 0.0;
     for (int k = 0; k < K; ++k) {
-        const int w = widths[k];
+        const int w = state.widths[k];
         for (int d = 0; d < strands; ++d) {
             const double m = row[2 * k + d];
             double logP;

@@ -78,7 +78,7 @@ std::vector<std::string> RunWords(const std::vector<std::string>& words) {
 // with "-" names its option, and the value word is examined in its turn like
 // any other word, so "-o -s" sets the results file to "-s" and also selects -s.
 bool ParseCommandLine(Settings* settings, int argc, char** argv, CString* error,
-                     bool* longOptionError) {
+                      bool* longOptionError) {
     if (longOptionError) *longOptionError = false;
     std::vector<bool> consumed;
     std::string longError;
@@ -194,7 +194,8 @@ bool ParseCommandLine(Settings* settings, int argc, char** argv, CString* error,
                 settings->execution.useSeed = 1;
                 settings->execution.seed = static_cast<unsigned int>(seed);
                 if (end == value || *end != '\0' || errno != 0 || seed < 0 || seed > UINT_MAX)
-                    notes.push_back(head + " is read as seed " + std::to_string(settings->execution.seed) +
+                    notes.push_back(head + " is read as seed " +
+                                    std::to_string(settings->execution.seed) +
                                     " (a whole number from 0 to 4294967295 is expected)");
                 break;
             }
@@ -224,8 +225,7 @@ bool ParseCommandLine(Settings* settings, int argc, char** argv, CString* error,
                                 " (a whole number is expected)");
         }
     }
-    if (m.maxIter < 0)
-        notes.push_back("-n " + std::to_string(m.maxIter) + ": no iteration is run");
+    if (m.maxIter < 0) notes.push_back("-n " + std::to_string(m.maxIter) + ": no iteration is run");
     if (settings->execution.runCount <= 0)
         notes.push_back("-N " + std::to_string(settings->execution.runCount) + ": no run is made");
     if (m.minWidth > m.maxWidth)
@@ -235,4 +235,3 @@ bool ParseCommandLine(Settings* settings, int argc, char** argv, CString* error,
     m.burnIn = BurnIn(m.maxIter);
     return true;
 }
-

@@ -217,14 +217,18 @@ const std::vector<LongOption>& LongOptionTable() {
         {"version", nullptr, "The version of the tool", true, false, SetVersion, nullptr},
         {"outdir", "DIR",
          "Write the results files and the standard files (motifs, tracks, summary) into DIR", true,
-         false, SetOutdir, [](const Settings& s) { return TextOrNone("--outdir", !s.output.outdir.empty(), s.output.outdir); }},
+         false, SetOutdir,
+         [](const Settings& s) {
+             return TextOrNone("--outdir", !s.output.outdir.empty(), s.output.outdir);
+         }},
         {"threads", "N",
          "Threads of a run (default: the processors the process may use); results do not depend "
          "on it",
          true, true, SetThreads, nullptr},
         {"local-coords", nullptr,
          "Tracks in positions inside each sequence, even for chr:start-end headers", true, false,
-         SetLocalCoords, [](const Settings& s) { return FlagSetting("--local-coords", s.output.localCoords); }},
+         SetLocalCoords,
+         [](const Settings& s) { return FlagSetting("--local-coords", s.output.localCoords); }},
         {"quiet", nullptr,
          "Nothing on standard output and only warnings and errors on standard error (no "
          "progress lines or bar; error lines go to standard error)",
@@ -232,7 +236,8 @@ const std::vector<LongOption>& LongOptionTable() {
         {"chains", "N",
          "Run N independent chains (seeds S, S+1, ...), side by side when threads allow, and keep "
          "the one with the highest best log posterior",
-         true, false, SetChains, [](const Settings& s) { return IntegerSetting("--chains", s.execution.chains); }},
+         true, false, SetChains,
+         [](const Settings& s) { return IntegerSetting("--chains", s.execution.chains); }},
         {"local-bg", "W",
          "Background from the local composition: each letter's probability from the letters "
          "within W of it",
@@ -240,37 +245,54 @@ const std::vector<LongOption>& LongOptionTable() {
         {"seq-bg", nullptr,
          "Background fitted to each sequence: a first-order chain of its own letters (not with "
          "--local-bg or -b)",
-         true, false, SetSequenceBackground, [](const Settings& s) { return FlagSetting("--seq-bg", s.model.background.kind == BackgroundKind::kSequence); }},
+         true, false, SetSequenceBackground,
+         [](const Settings& s) {
+             return FlagSetting("--seq-bg", s.model.background.kind == BackgroundKind::kSequence);
+         }},
         {"site-cost", "C",
          "Charge each motif site C nats (a prior against inflated site counts; 0 = off)", true,
-         false, SetSiteCost, [](const Settings& s) { return NumberSetting("--site-cost", s.model.siteCost); }},
+         false, SetSiteCost,
+         [](const Settings& s) { return NumberSetting("--site-cost", s.model.siteCost); }},
         {"word-start", nullptr,
          "Start the motifs from the words most enriched against the input's own short-word "
          "composition (no random draw; not with -M)",
-         true, false, SetWordStart, [](const Settings& s) { return FlagSetting("--word-start", s.model.start.kind == StartKind::kWordStart); }},
+         true, false, SetWordStart,
+         [](const Settings& s) {
+             return FlagSetting("--word-start", s.model.start.kind == StartKind::kWordStart);
+         }},
         {"mask-repeats", nullptr,
          "Place no site across an 8-letter word that its sequence holds 4 or more times within "
          "2,000 letters (a guard against sites on repeat copies)",
-         true, false, SetMaskRepeats, [](const Settings& s) { return FlagSetting("--mask-repeats", s.model.maskRepeats); }},
+         true, false, SetMaskRepeats,
+         [](const Settings& s) { return FlagSetting("--mask-repeats", s.model.maskRepeats); }},
         {"accurate", nullptr,
          "Preset for fewer false sites: with modules --word-start --site-cost 0.5 "
          "--mask-repeats --seq-bg, with -s --local-bg 50",
-         true, false, SetAccurate, [](const Settings& s) { return FlagSetting("--accurate", s.accurate); }},
+         true, false, SetAccurate,
+         [](const Settings& s) { return FlagSetting("--accurate", s.accurate); }},
         {"soft-mask", nullptr,
          "No motif sites on lower-case letters (soft-masked repeats of a genome); they stay in "
          "the sequences, explained by the background",
-         true, false, SetSoftMask, [](const Settings& s) { return FlagSetting("--soft-mask", s.model.softMask); }},
+         true, false, SetSoftMask,
+         [](const Settings& s) { return FlagSetting("--soft-mask", s.model.softMask); }},
         {"control", "FILE",
          "Judge the motifs against these control sequences (FASTA, plain or gzip) instead of "
          "shuffled copies of the input",
-         true, false, SetControl, [](const Settings& s) { return TextOrNone("--control", !s.input.controlFile.empty(), s.input.controlFile); }},
+         true, false, SetControl,
+         [](const Settings& s) {
+             return TextOrNone("--control", !s.input.controlFile.empty(), s.input.controlFile);
+         }},
         {"evalue-threshold", "X",
          "Motifs with an E-value of X or more are marked not significant (default 0.05)", true,
-         false, SetEvalueThreshold, [](const Settings& s) { return NumberSetting("--evalue-threshold", s.output.evalueThreshold); }},
+         false, SetEvalueThreshold,
+         [](const Settings& s) {
+             return NumberSetting("--evalue-threshold", s.output.evalueThreshold);
+         }},
         {"max-memory", "SIZE",
          "Stop before the first iteration when the run would need more than SIZE bytes "
          "(K, M, G, T)",
-         true, false, SetMaxMemory, [](const Settings& s) { return IntegerOrNone("--max-memory", s.execution.maxMemory); }},
+         true, false, SetMaxMemory,
+         [](const Settings& s) { return IntegerOrNone("--max-memory", s.execution.maxMemory); }},
         {"checkpoint", "FILE",
          "Keep the state of the run in FILE (every --checkpoint-every minutes, and on SIGINT or "
          "SIGTERM, which then stop the run)",

@@ -24,7 +24,8 @@ void ApplyPresets(Settings* settings) {
     if (!settings->accurate) return;
     ModelSettings& m = settings->model;
     if (m.independent) {
-        if (m.background.kind == BackgroundKind::kMarkov) m.background = {BackgroundKind::kLocal, 50};
+        if (m.background.kind == BackgroundKind::kMarkov)
+            m.background = {BackgroundKind::kLocal, 50, ""};
         return;
     }
     if (m.start.kind == StartKind::kRandom) m.start.kind = StartKind::kWordStart;

@@ -41,18 +41,18 @@ struct StartChoice {
 
 // What the sampler reads, and nothing else.
 struct ModelSettings {
-    int motifCount = 3;        // -K
-    int moduleLength = 200;    // -L: the module length at the start (-d samples it later)
-    int minWidth = 10;         // -w
-    int maxWidth = 14;         // -W
-    int maxIter = 2000;        // -n
-    int burnIn = 1400;         // iterations before the tallies: BurnIn(maxIter)
-    double threshold = 0.5;    // -c
-    int bothStrands = 1;       // -r: 1 both strands, 0 forward only
-    int independent = 0;       // -s: K independent motifs, no module structure
-    int fixModuleLength = 1;   // -d sets 0: sample the module length after burn-in
-    int sampleParams = 0;      // -P: draw the parameters each iteration
-    int outputBF = 0;          // -B: estimate the log posterior model odds
+    int motifCount = 3;       // -K
+    int moduleLength = 200;   // -L: the module length at the start (-d samples it later)
+    int minWidth = 10;        // -w
+    int maxWidth = 14;        // -W
+    int maxIter = 2000;       // -n
+    int burnIn = 1400;        // iterations before the tallies: BurnIn(maxIter)
+    double threshold = 0.5;   // -c
+    int bothStrands = 1;      // -r: 1 both strands, 0 forward only
+    int independent = 0;      // -s: K independent motifs, no module structure
+    int fixModuleLength = 1;  // -d sets 0: sample the module length after burn-in
+    int sampleParams = 0;     // -P: draw the parameters each iteration
+    int outputBF = 0;         // -B: estimate the log posterior model odds
     BackgroundChoice background;
     StartChoice start;
     double siteCost = 0.0;     // --site-cost: prior cost of each motif site in nats (0 = off)

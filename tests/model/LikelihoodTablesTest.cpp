@@ -38,8 +38,8 @@ struct Tables {
 Tables NewTables(CGibbsDP& g) {
     Tables t;
     const int K = g.settings.motifCount;
-    for (int s = 0; s < g.seqCount; ++s) {
-        t.lengths.push_back(g.seqs[s].GetLength());
+    for (int s = 0; s < g.inputs.seqCount; ++s) {
+        t.lengths.push_back(g.inputs.seqs[s].GetLength());
         t.store.emplace_back(static_cast<std::size_t>(t.lengths.back()) * (2 * K + 1), 123.0);
     }
     for (auto& block : t.store) t.rows.push_back(block.data());
@@ -137,7 +137,7 @@ TEST(LikelihoodTables, MotifSlotsOfEveryRow) {
         f.settings.bothStrands = c.bothStrands;
         f.Setup();
         const int K = f.settings.motifCount;
-        for (int k = 0; k < K; ++k) f->widths[k] = c.widths[k];
+        for (int k = 0; k < K; ++k) f->state.widths[k] = c.widths[k];
         Tables t = NewTables(*f);
         const std::vector<std::vector<double>> background = t.store;
 
@@ -155,7 +155,7 @@ TEST(LikelihoodTables, MotifSlotsOfEveryRow) {
                 EXPECT_EQ(row[slot], c.rows[j][slot]) << "row " << j << " slot " << slot;
             }
         }
-        for (int s = 0; s < f->seqCount; ++s) {
+        for (int s = 0; s < f->inputs.seqCount; ++s) {
             for (int j = 0; j < t.lengths[s]; ++j) {
                 EXPECT_EQ(t.rows[s][j * stride + 2 * K], background[s][j * stride + 2 * K])
                     << "background slot of sequence " << s << " row " << j;
@@ -197,12 +197,12 @@ TEST(LikelihoodTables, MaskedLettersCloseTheirWindows) {
     f.settings.minWidth = 3;
     f.settings.maxWidth = 3;
     f.Setup();
-    f->widths[0] = 3;
+    f->state.widths[0] = 3;
     Tables plain = NewTables(*f);
     Fill(*f, plain, {kUniform3});
     std::vector<std::vector<std::uint8_t>> masks = {std::vector<std::uint8_t>(10, 0)};
     masks[0][5] = 1;
-    f->MaskSiteWindows(masks);
+    MaskSiteWindows(masks, &f.inputs);
     Tables masked = NewTables(*f);
     Fill(*f, masked, {kUniform3});
     for (int j = 0; j < 10; ++j) {

@@ -33,7 +33,7 @@ TEST(SiteCost, ScoreChargesEachSite) {
     f->RandPickSite();
     const double plain = f->CalLogPostPrSample();
     long long sites = 0;
-    for (int k = 0; k < f.settings.motifCount; ++k) sites += f->siteTotals[k];
+    for (int k = 0; k < f.settings.motifCount; ++k) sites += f->state.siteTotals[k];
     ASSERT_GT(sites, 0);
     f.settings.siteCost = 0.75;
     EXPECT_NEAR(f->CalLogPostPrSample(), plain - 0.75 * sites, 1e-9);

@@ -28,7 +28,7 @@ Parsed Parse(const std::vector<std::string>& words) {
     SetDefaultSettings(&parsed.settings);
     CString error;
     parsed.ok = ParseCommandLine(&parsed.settings, static_cast<int>(argvText.size()), argv.data(),
-                                &error, &parsed.longError);
+                                 &error, &parsed.longError);
     parsed.error = error.CStr();
     return parsed;
 }

@@ -65,7 +65,7 @@ TEST(SummarySettings, ValuesAsTheRunUsedThem) {
     // --accurate's preset shows in the options it sets.
     const std::vector<SummarySetting> accurate =
         SummarySettings(Parsed({"-i", "in.fa", "-S", "7", "-d", "-b", "bg.txt", "--accurate",
-                            "--chains", "3", "--site-cost", "0.25"}));
+                                "--chains", "3", "--site-cost", "0.25"}));
     EXPECT_EQ(Find(accurate, "-S")->integer, 7);
     EXPECT_TRUE(Find(accurate, "-d")->flag);
     EXPECT_EQ(Find(accurate, "-b")->text, "bg.txt");

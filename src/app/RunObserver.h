@@ -3,21 +3,17 @@
 // without becoming part of the sampler. It may read, never change, the state.
 #pragma once
 
-class CGibbsDP;
-struct RunWork;
+class SamplingRun;
 
 class RunObserver {
   public:
     virtual ~RunObserver() = default;
     // After iteration t (1-based); score is the log posterior of its sample.
-    virtual void AfterIteration(const CGibbsDP& sampler, int t, double score) {
-        (void)sampler;
+    virtual void AfterIteration(const SamplingRun& run, int t, double score) {
+        (void)run;
         (void)t;
         (void)score;
     }
     // After both results files are written, while the tallies still exist.
-    virtual void AfterResults(const CGibbsDP& sampler, const RunWork& work) {
-        (void)sampler;
-        (void)work;
-    }
+    virtual void AfterResults(const SamplingRun& run) { (void)run; }
 };

@@ -8,29 +8,31 @@
 #include <cstring>
 #include <string>
 
-#include "export/RunSummary.h"
-#include "model/GibbsDP.h"
+#include "app/RunDriver.h"
+#include "app/SummaryRecorder.h"
 #include "support/TestSupport.h"
 
 using testsupport::DataPath;
 using testsupport::ReadFile;
 using testsupport::ScratchDir;
 
-TEST(RunSummary, AgreesWithTheResultsFile) {
+TEST(SummaryRecorder, AgreesWithTheResultsFile) {
     ScratchDir dir;
     ModelSettings settings;
     settings.motifCount = 2;
     settings.moduleLength = 60;
     settings.maxIter = 300;
     settings.burnIn = 210;
-    CGibbsDP g(settings);
-    g.cmdLine = "Tessalune 1.0: banner\n./Tessalune -i crp0.fa ";
-    g.seqFile = DataPath("crp0.fa").c_str();
-    g.outFile = dir.File("Output.txt").c_str();
-    g.seed = 11;
+    RunSetup setup;
+    setup.cmdLine = "Tessalune 1.0: banner\n./Tessalune -i crp0.fa ";
+    setup.source.seqFile = DataPath("crp0.fa").c_str();
+    setup.outFile = dir.File("Output.txt").c_str();
+    setup.seed = 11;
+    SamplingRun run(settings, setup);
     RunSummary summary;
     SummaryRecorder recorder(&summary);
-    g.DataAugmentation(&recorder);
+    run.DataAugmentation(&recorder);
+    const CGibbsDP& g = run.sampler;
 
     EXPECT_EQ(summary.commandLine, "./Tessalune -i crp0.fa");
     ASSERT_EQ(summary.logPosterior.size(), 300u);
@@ -63,7 +65,7 @@ TEST(RunSummary, AgreesWithTheResultsFile) {
         ++lines;
     }
     EXPECT_GT(lines, 0);
-    EXPECT_LE(lines, g.moduleCount);
+    EXPECT_LE(lines, g.state.moduleCount);
     ASSERT_EQ(summary.motifs.size(), 2u);
     for (const SummaryMotif& motif : summary.motifs) {
         if (!motif.hasSites) continue;

@@ -4,29 +4,23 @@
 // written. Unlike an observer it may change the state.
 #pragma once
 
-class CGibbsDP;
-struct RunWork;
+class SamplingRun;
 
 class RunControl {
   public:
     virtual ~RunControl() = default;
     // After set-up; returns the iteration to run first (1 for a fresh run), or
     // 0 to stop the run before any iteration.
-    virtual int Start(CGibbsDP& sampler, RunWork& work) {
-        (void)sampler;
-        (void)work;
+    virtual int Start(SamplingRun& run) {
+        (void)run;
         return 1;
     }
     // After iteration t and the observer; false stops the run there.
-    virtual bool Continue(const CGibbsDP& sampler, const RunWork& work, int t) {
-        (void)sampler;
-        (void)work;
+    virtual bool Continue(const SamplingRun& run, int t) {
+        (void)run;
         (void)t;
         return true;
     }
     // After the last iteration, before the results files are written.
-    virtual void BeforeResults(const CGibbsDP& sampler, const RunWork& work) {
-        (void)sampler;
-        (void)work;
-    }
+    virtual void BeforeResults(const SamplingRun& run) { (void)run; }
 };

@@ -1,11 +1,11 @@
-#include "export/RunSummary.h"
+#include "app/SummaryRecorder.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 
+#include "app/RunDriver.h"
 #include "export/SummaryModules.h"
-#include "model/GibbsDP.h"
 
 namespace {
 
@@ -26,17 +26,19 @@ std::string CommandWords(const CString& cmdLine) {
 void FillMotif(const CGibbsDP& g, int k, int R, SummaryMotif* motif) {
     static const char kBases[] = "ACGT";
     motif->id = k + 1;
-    motif->siteCount = g.siteTotals[k];
-    motif->hasSites = g.siteTotals[k] > 2;
-    motif->width = g.widths[k];
+    motif->siteCount = g.state.siteTotals[k];
+    motif->hasSites = g.state.siteTotals[k] > 2;
+    motif->width = g.state.widths[k];
     if (!motif->hasSites) return;
     const SITEINFO* first = nullptr;
-    for (int s = 0; s < g.seqCount && !first; ++s) first = g.bestSites[k][s]->next;
+    for (int s = 0; s < g.inputs.seqCount && !first; ++s) {
+        if (!g.state.bestSites[k][s].empty()) first = &g.state.bestSites[k][s].front();
+    }
     const int width = first->site.GetLength();
     motif->width = width;
     const int n = motif->siteCount;
     for (int j = 0; j < width; ++j) {
-        const int* row = g.countMat[k] + 4 * j;
+        const int* row = g.state.countMat[k].data() + 4 * j;
         std::array<double, 4> freq{};
         int top = 0;
         for (int b = 0; b < 4; ++b) {
@@ -46,15 +48,15 @@ void FillMotif(const CGibbsDP& g, int k, int R, SummaryMotif* motif) {
         motif->frequencies.push_back(freq);
         motif->consensus += kBases[top];
     }
-    for (int s = 0; s < g.seqCount; ++s) {
-        for (const SITEINFO* node = g.bestSites[k][s]->next; node; node = node->next) {
+    for (int s = 0; s < g.inputs.seqCount; ++s) {
+        for (const SITEINFO& node : g.state.bestSites[k][s]) {
             SummarySite site;
             site.seq = s;
-            site.pos = node->pos;
-            site.width = node->site.GetLength();
-            site.forward = node->strand == 1;
-            site.frequency = R > 0 ? static_cast<double>(node->tally) / R : 0.0;
-            site.letters = node->site.CStr();
+            site.pos = node.pos;
+            site.width = node.site.GetLength();
+            site.forward = node.strand == 1;
+            site.frequency = R > 0 ? static_cast<double>(node.tally) / R : 0.0;
+            site.letters = node.site.CStr();
             motif->sites.push_back(site);
         }
     }
@@ -65,18 +67,21 @@ void FillMotif(const CGibbsDP& g, int k, int R, SummaryMotif* motif) {
 SummaryRecorder::SummaryRecorder(RunSummary* summary)
     : summary(summary), startSeconds(NowSeconds()) {}
 
-void SummaryRecorder::AfterIteration(const CGibbsDP& sampler, int t, double score) {
+void SummaryRecorder::AfterIteration(const SamplingRun& run, int t, double score) {
+    const CGibbsDP& sampler = run.sampler;
     if (t <= sampler.settings.burnIn && t % 50 == 0) summary->widthMoveIterations.push_back(t);
     summary->logPosterior.push_back(score);
 }
 
-void SummaryRecorder::AfterResults(const CGibbsDP& g, const RunWork& work) {
+void SummaryRecorder::AfterResults(const SamplingRun& run) {
+    const CGibbsDP& g = run.sampler;
+    const RunWork& work = run.work;
     RunSummary& r = *summary;
     const int R = g.settings.maxIter - g.settings.burnIn;
-    r.commandLine = CommandWords(g.cmdLine);
-    r.seed = g.seed;
+    r.commandLine = CommandWords(run.setup.cmdLine);
+    r.seed = run.setup.seed;
     r.motifCount = g.settings.motifCount;
-    r.moduleLength = g.moduleLength;
+    r.moduleLength = g.state.moduleLength;
     r.minWidth = g.settings.minWidth;
     r.maxWidth = g.settings.maxWidth;
     r.iterations = g.settings.maxIter;
@@ -87,25 +92,25 @@ void SummaryRecorder::AfterResults(const CGibbsDP& g, const RunWork& work) {
     r.sampleParams = g.settings.sampleParams != 0;
     r.sampledLength = g.LengthSampled();
     r.modelOdds = g.settings.outputBF != 0;
-    r.seqFile = g.seqFile.CStr();
+    r.seqFile = run.setup.source.seqFile.CStr();
     r.totalLength = 0;
     r.sequences.clear();
-    for (int s = 0; s < g.seqCount; ++s) {
-        r.sequences.push_back(SummarySequence{g.seqNames[s].CStr(), g.seqs[s].GetLength()});
-        r.totalLength += g.seqs[s].GetLength();
+    for (int s = 0; s < g.inputs.seqCount; ++s) {
+        r.sequences.push_back(
+            SummarySequence{g.inputs.seqNames[s].CStr(), g.inputs.seqs[s].GetLength()});
+        r.totalLength += g.inputs.seqs[s].GetLength();
     }
-    for (int b = 0; b < 4; ++b) r.background[b] = g.bgProb[b];
+    for (int b = 0; b < 4; ++b) r.background[b] = g.inputs.bgProb[b];
     r.motifs.assign(g.settings.motifCount, SummaryMotif());
     for (int k = 0; k < g.settings.motifCount; ++k) FillMotif(g, k, R, &r.motifs[k]);
 
     r.moduleDivisor = R + 1;
-    r.moduleTally.assign(g.seqCount, std::vector<int>());
-    for (int s = 0; s < g.seqCount && R > 0; ++s) {
-        const int n = work.seqLengths[s];
-        r.moduleTally[s].assign(work.moduleTally[s], work.moduleTally[s] + n);
+    r.moduleTally.assign(g.inputs.seqCount, std::vector<int>());
+    for (int s = 0; s < g.inputs.seqCount && R > 0; ++s) {
+        r.moduleTally[s] = work.tallies.moduleTally[s];
     }
     FillSummaryModules(&r);
-    r.logOdds = g.logOdds;
-    r.bestLogPosterior = g.bestLogPost;
+    r.logOdds = g.state.logOdds;
+    r.bestLogPosterior = g.state.bestLogPost;
     r.wallSeconds = NowSeconds() - startSeconds;
 }

@@ -1,0 +1,58 @@
+// One sampling run: its inputs, the sampler and the work data, and the
+// driver that orders set-up, the Gibbs iterations, the summary and the
+// reports in their fixed order.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/RunControl.h"
+#include "app/RunObserver.h"
+#include "core/CString.h"
+#include "model/GibbsDP.h"
+#include "model/InputFiles.h"
+#include "model/RunInputs.h"
+#include "model/RunWork.h"
+#include "sampler/SequenceSweep.h"
+
+// What a run needs beyond its model settings.
+struct RunSetup {
+    InputSource source;  // the sequences, the threads, the memory cap
+    CString outFile;     // the results file
+    CString cmdLine;     // the echoed command line
+    unsigned int seed = 0;
+};
+
+class SamplingRun {
+  public:
+    // A run of these settings, which must outlive it.
+    SamplingRun(const ModelSettings& settings, RunSetup setup);
+    SamplingRun(const SamplingRun&) = delete;
+    SamplingRun& operator=(const SamplingRun&) = delete;
+
+    // DataAugmentation: the whole run; the observer, when given, is told of
+    // every iteration and of the finished results. With a control, the run
+    // may continue a stored state and may stop after an iteration; a stopped
+    // run writes no results and returns false. The control hears of the end
+    // of the iterations before the results are written.
+    bool DataAugmentation(RunObserver* observer = nullptr, RunControl* control = nullptr);
+    // The stages of DataAugmentation: set-up, one iteration (t from 1), and
+    // the summary and reports.
+    void SetUpRun();
+    void RunIteration(int t);
+    void FinishRun(RunObserver* observer = nullptr);
+    // The progress line of iteration t.
+    static void OutputInfo(int t);
+
+    const ModelSettings& settings;
+    RunSetup setup;
+    RunInputs inputs;
+    CGibbsDP sampler{settings, inputs};
+    RunWork work;
+    // Threads and work arrays of the per-sequence steps.
+    std::unique_ptr<SequenceSweep> sweep;
+    // Results files that could not be written, each with the reason; the run
+    // driver reports them and the process then fails.
+    std::vector<std::string> failedFiles;
+};
