@@ -17,13 +17,13 @@ constexpr double kLn2Hi = 0x1.62e42fee00000p-1;
 constexpr double kLn2Lo = 1.9082149292705877e-10;
 
 // Natural logarithm. For a finite x > 0 the result is within 2 units in the
-// last place of ln x (measured bound: 1.5 ulp; see the tests). x <= 0 or
+// last place of ln x (the largest error measured is 0.74 ulp; see the tests). x <= 0 or
 // NaN gives kLogOfZero, +infinity gives ln of the largest double: never an
 // infinity or NaN.
 double Log(double x);
 
 // e^x. For -708 <= x <= 709 the result is within 2 units in the last place
-// of e^x (measured bound: 1.5 ulp); below that the result decays through the
+// of e^x (the largest error measured is 1.09 ulp); below that the result decays through the
 // subnormal numbers (absolute error below 2^-1074) to 0 under -745.2; above
 // 709.78 it is the largest double; NaN gives 0.
 double Exp(double x);

@@ -1,0 +1,237 @@
+#include "kernel/KernelHarness.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "core/Helpers.h"
+#include "kernel/RowBackground.h"
+
+namespace kerneltest {
+
+namespace {
+
+const char kLetters[] = "ACGT";
+
+std::vector<std::string> Consensus(const Spec& spec) {
+    std::mt19937 gen(spec.seed * 7919u + 17u);
+    std::vector<std::string> words;
+    for (int w : spec.widths) {
+        std::string word;
+        for (int i = 0; i < w; ++i) word += kLetters[gen() % 4];
+        words.push_back(word);
+    }
+    return words;
+}
+
+std::string ReverseComplement(const std::string& word) {
+    std::string out(word.rbegin(), word.rend());
+    for (char& c : out) c = base::kComplement[static_cast<unsigned char>(c)];
+    return out;
+}
+
+// Random letters (N at the given share, now and then an ambiguity letter),
+// a consensus planted every 40 to 120 letters on either strand.
+std::string Fasta(const Spec& spec) {
+    std::mt19937 gen(spec.seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const std::vector<std::string> words = Consensus(spec);
+    std::string fasta;
+    for (std::size_t s = 0; s < spec.lengths.size(); ++s) {
+        const int n = spec.lengths[s];
+        std::string seq;
+        for (int i = 0; i < n; ++i) {
+            const double u = unit(gen);
+            seq += u < spec.nShare ? 'N' : u < spec.nShare + 0.01 ? 'R' : kLetters[gen() % 4];
+        }
+        if (!words.empty()) {
+            for (int p = static_cast<int>(gen() % 40); p < n;
+                 p += 40 + static_cast<int>(gen() % 80)) {
+                const std::string& word = words[gen() % words.size()];
+                if (p + static_cast<int>(word.size()) > n) break;
+                seq.replace(p, word.size(), gen() % 2 ? word : ReverseComplement(word));
+            }
+        }
+        fasta += ">s" + std::to_string(s) + "\n" + seq + "\n";
+    }
+    return fasta;
+}
+
+}  // namespace
+
+Harness::Harness(const Spec& s) : spec(s), fixture(Fasta(s)) {
+    CGibbsDP& sampler = fixture.sampler;
+    const int K = this->K();
+    sampler.motifCount = K;
+    sampler.bothStrands = spec.bothStrands ? 1 : 0;
+    sampler.moduleLength = spec.moduleLength;
+    if (spec.background == Background::kFile) {
+        std::mt19937 gen(spec.seed + 5);
+        std::uniform_real_distribution<double> unit(0.05, 0.6);
+        std::string text;
+        for (std::size_t q = 0; q < spec.lengths.size(); ++q) {
+            for (int p = 0; p < spec.lengths[q]; ++p) {
+                text += std::to_string(q + 1) + "\tx";
+                for (int c = 0; c < 4; ++c) text += "\t" + std::to_string(unit(gen));
+                text += "\t" + std::to_string(p + 1) + "\n";
+            }
+        }
+        sampler.useBgFile = 1;
+        sampler.bgFile = fixture.scratch.Write("background.txt", text).c_str();
+    }
+    fixture.Setup(spec.seed);
+    for (int k = 0; k < K; ++k) sampler.widths[k] = spec.widths[k];
+    if (spec.background == Background::kLocal) sampler.BuildLocalBackground(25);
+    if (spec.background == Background::kPerSequence) sampler.BuildSequenceBackground();
+    if (spec.masked) {
+        std::mt19937 gen(spec.seed + 3);
+        std::vector<std::vector<std::uint8_t>> masks;
+        for (int n : spec.lengths) {
+            std::vector<std::uint8_t> mask(n, 0);
+            for (int p = 0; p < n; ++p) mask[p] = gen() % 37 == 0;
+            masks.push_back(mask);
+        }
+        sampler.MaskSiteWindows(masks);
+    }
+
+    // matrices that favour the planted words, with zeros on request
+    std::mt19937 gen(spec.seed + 11);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const std::vector<std::string> words = Consensus(spec);
+    theta.assign(K, std::vector<double>());
+    thetaRows.assign(K, nullptr);
+    for (int k = 0; k < K; ++k) {
+        for (int i = 0; i < spec.widths[k]; ++i) {
+            double column[4];
+            double sum = 0.0;
+            for (int b = 0; b < 4; ++b) {
+                column[b] = kLetters[b] == words[k][i] ? 2.0 + 4.0 * unit(gen) : unit(gen);
+                if (spec.zeros && kLetters[b] != words[k][i] && gen() % 2) column[b] = 0.0;
+                sum += column[b];
+            }
+            for (int b = 0; b < 4; ++b) theta[k].push_back(column[b] / sum);
+        }
+        thetaRows[k] = theta[k].data();
+    }
+    mixWeights.assign(K + 1, 0.0);
+    double used = 0.0;
+    for (int k = 0; k < K; ++k) {
+        mixWeights[k] = 0.01 + 0.04 * unit(gen);
+        used += mixWeights[k];
+    }
+    mixWeights[K] = 1.0 - used;
+    x = 0.002 + 0.02 * unit(gen);
+
+    // the faithful tables
+    const int S = static_cast<int>(spec.lengths.size());
+    tables.assign(S, std::vector<double>());
+    std::vector<double*> rows(S);
+    std::vector<int> lengths = spec.lengths;
+    for (int q = 0; q < S; ++q) {
+        tables[q].assign(static_cast<std::size_t>(spec.lengths[q]) * (2 * K + 1) + 1, 0.0);
+        rows[q] = tables[q].data();
+    }
+    sampler.CalLogBgPrPos(rows.data(), lengths.data());
+    sampler.CalLogPrPos(rows.data(), lengths.data(), thetaRows.data());
+
+    // the kernel's inputs: the same background, as probabilities
+    invBg_.assign(S, std::vector<double>());
+    logBg_.assign(S, 0.0);
+    slotPrefix_.assign(S, std::vector<long double>());
+    for (int q = 0; q < S; ++q) {
+        const int n = spec.lengths[q];
+        std::vector<double> logs(n), prob(n);
+        slotPrefix_[q].assign(n + 1, 0.0L);
+        for (int j = 0; j < n; ++j) {
+            logs[j] = tables[q][static_cast<std::size_t>(j) * (2 * K + 1) + 2 * K];
+            slotPrefix_[q][j + 1] = slotPrefix_[q][j] + logs[j];
+        }
+        kernel::RowProbabilitiesFromLogs(logs.data(), n, prob.data());
+        invBg_[q].assign(n + 1, 0.0);
+        logBg_[q] = kernel::PrepareRowBackground(prob.data(), n, invBg_[q].data());
+    }
+    model.Set(Parameters());
+}
+
+double Harness::SlotSum(int s, int from, int to) const {
+    if (to < from) return 0.0;
+    return static_cast<double>(slotPrefix_[s][to + 1] - slotPrefix_[s][from]);
+}
+
+kernel::Sequence Harness::Sequence(int s) const {
+    const SequenceCodes& codes = fixture.sampler.seqCodes[s];
+    kernel::Sequence seq;
+    seq.code = codes.code.data();
+    seq.rcCode = codes.rcCode.data();
+    seq.lastN = codes.lastN.data();
+    seq.invBg = invBg_[s].data();
+    seq.logBg = logBg_[s];
+    seq.length = spec.lengths[s];
+    return seq;
+}
+
+kernel::Parameters Harness::Parameters() const {
+    kernel::Parameters p;
+    p.motifCount = static_cast<int>(spec.widths.size());
+    p.widths = spec.widths.data();
+    p.theta = thetaRows.data();
+    p.mixWeights = mixWeights.data();
+    p.moduleStartProb = x;
+    p.moduleLength = spec.moduleLength;
+    p.bothStrands = spec.bothStrands;
+    return p;
+}
+
+std::vector<NamedSpec> EquivalenceCases() {
+    auto spec = [](std::vector<int> lengths, std::vector<int> widths, int L) {
+        Spec s;
+        s.lengths = std::move(lengths);
+        s.widths = std::move(widths);
+        s.moduleLength = L;
+        return s;
+    };
+    std::vector<NamedSpec> cases;
+    cases.push_back({"K = 3, both strands", spec({0, 1, 5, 13, 60, 200, 347}, {10, 12, 14}, 200)});
+    Spec oneStrand = spec({7, 90, 301}, {8}, 50);
+    oneStrand.bothStrands = false;
+    cases.push_back({"K = 1, one strand (-r 0)", oneStrand});
+    Spec withN = spec({0, 33, 250, 400}, {6, 9, 11}, 100);
+    withN.nShare = 0.08;
+    cases.push_back({"N letters", withN});
+    Spec masked = spec({120, 380}, {10, 14, 12}, 150);
+    masked.masked = true;
+    cases.push_back({"masked windows", masked});
+    Spec zeros = spec({230, 410}, {5, 7, 13}, 200);
+    zeros.zeros = true;
+    cases.push_back({"matrix with zeros", zeros});
+    Spec local = spec({150, 320}, {10, 11, 12}, 200);
+    local.background = Background::kLocal;
+    cases.push_back({"local background", local});
+    Spec own = spec({150, 320}, {10, 11, 12}, 120);
+    own.background = Background::kPerSequence;
+    own.nShare = 0.03;
+    cases.push_back({"per-sequence background", own});
+    Spec file = spec({90, 260}, {8, 10, 12}, 120);
+    file.background = Background::kFile;
+    file.bothStrands = false;
+    cases.push_back({"background file, one strand", file});
+    cases.push_back({"widths 1, 2 and 49", spec({100, 300}, {1, 2, 49}, 120)});
+    cases.push_back({"short modules", spec({40, 97}, {3, 4, 5}, 5)});
+    for (std::size_t c = 0; c < cases.size(); ++c)
+        cases[c].spec.seed = static_cast<unsigned>(c + 1);
+    return cases;
+}
+
+void MaxDiff::Log(double actual, double expected) {
+    worst = std::max(worst, std::fabs(actual - expected) / std::max(1.0, std::fabs(expected)));
+}
+
+void MaxDiff::Prob(double actual, double expected) {
+    if (expected == 0.0) {
+        worst = std::max(worst, actual == 0.0 ? 0.0 : 1.0);
+        return;
+    }
+    worst = std::max(worst, std::fabs(actual - expected) / std::fabs(expected));
+}
+
+}  // namespace kerneltest
