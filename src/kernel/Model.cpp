@@ -32,32 +32,31 @@ void Model::Set(const Parameters& p) {
     for (int& w : widths) w = std::max(w, 1);
     minWidth = K > 0 ? *std::min_element(widths.begin(), widths.end()) : 1;
     maxWidth = K > 0 ? *std::max_element(widths.begin(), widths.end()) : 1;
-    triples.resize(K);
+    groups.resize(K);
     tableOffset.resize(K);
     siteWeight.resize(K);
     int total = 0;
     for (int k = 0; k < K; ++k) {
-        triples[k] = (widths[k] + 2) / 3;
+        groups[k] = (widths[k] + kGroup - 1) / kGroup;
         tableOffset[k] = total;
-        total += 64 * triples[k];
+        total += kTableSize * groups[k];
         siteWeight[k] = Weight(p.mixWeights[k]) * (bothStrands ? 0.5 : 1.0);
     }
     tables.resize(total);
     for (int k = 0; k < K; ++k) {
         const int w = widths[k];
         const double* theta = p.theta[k];
-        auto entry = [&](int column, int b) {
-            return column < w ? Clamp01(theta[4 * column + b]) : 1.0;
-        };
-        for (int q = 0; q < triples[k]; ++q) {
-            double* table = tables.data() + tableOffset[k] + 64 * q;
-            for (int a = 0; a < 4; ++a) {
-                for (int b = 0; b < 4; ++b) {
-                    for (int c = 0; c < 4; ++c) {
-                        table[16 * a + 4 * b + c] =
-                            entry(3 * q, a) * entry(3 * q + 1, b) * entry(3 * q + 2, c);
-                    }
+        for (int q = 0; q < groups[k]; ++q) {
+            double* table = tables.data() + tableOffset[k] + kTableSize * q;
+            for (int index = 0; index < kTableSize; ++index) {
+                double product = 1.0;
+                for (int u = 0; u < kGroup; ++u) {
+                    const int column = kGroup * q + u;
+                    const int b = (index >> (2 * (kGroup - 1 - u))) & 3;
+                    const double entry = column < w ? Clamp01(theta[4 * column + b]) : 1.0;
+                    product = u == 0 ? entry : product * entry;
                 }
+                table[index] = product;
             }
         }
     }

@@ -7,6 +7,10 @@
 
 namespace kernel {
 
+// Letters a table of matrix products covers, and its entries.
+constexpr int kGroup = 4;
+constexpr int kTableSize = 1 << (2 * kGroup);
+
 class Model {
   public:
     // Prepares p: the products of the motif matrices' entries three columns
@@ -26,11 +30,12 @@ class Model {
     double notX = 1.0;  // 1 - x
     double piBg = 1.0;  // background weight inside modules
     std::vector<int> widths;
-    // Motif k's window of w letters is read in ceil(w / 3) triples of
-    // columns; triple q's 64 products theta[3q][a] theta[3q+1][b] theta[3q+2][c]
-    // (columns past the width count as 1) lie at 16a + 4b + c of the table
-    // tables[tableOffset[k] + 64 q ...].
-    std::vector<int> triples;
+    // Motif k's window of w letters is read in ceil(w / kGroup) groups of
+    // kGroup columns; group q's table holds at index 64a + 16b + 4c + d (the
+    // group's letter codes) the product theta[4q][a] theta[4q+1][b]
+    // theta[4q+2][c] theta[4q+3][d], taken in that order, columns past the
+    // width counting as 1; it lies at tables[tableOffset[k] + kTableSize q].
+    std::vector<int> groups;
     std::vector<int> tableOffset;
     std::vector<double> tables;
     // Weight of a motif-k site in the in-module mixture: pi_k x 1/2 with both

@@ -8,14 +8,14 @@
 namespace kernel {
 
 struct MotifRowJob {
-    const double* tables = nullptr;  // the motif's first table of 64 products
-    int triples = 0;
+    const double* tables = nullptr;  // the motif's first table of products (Model)
+    int groups = 0;
     int width = 0;
     // The chunk's buffers (see Work), position p at index p - base.
-    const std::uint8_t* forward3 = nullptr;
-    const std::uint8_t* reverse3 = nullptr;
+    const std::uint8_t* forwardCodes = nullptr;
+    const std::uint8_t* reverseCodes = nullptr;
     const double* invBg = nullptr;
-    const double* invBg3 = nullptr;
+    const double* invBgGroup = nullptr;
     const int* lastN = nullptr;  // the sequence's, position p at index p
     int base = 0;
     int j0 = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kernel/MixtureStep.h"
 #include "kernel/ModuleRecursion.h"
 #include "kernel/ProbabilityRows.h"
 #include "kernel/ScaledValues.h"
@@ -20,6 +21,10 @@ void SiteWindow(const Model& model, const Sequence& seq, int b, int n, Work& wor
     if (work.siteTerms.size() < K * chunk) work.siteTerms.resize(K * chunk);
     const int* widths = model.widths.data();
     const double piBg = model.piBg;
+    const int wMax = model.maxWidth;
+    int hChanged = 0;    // the last position whose exponent differs from its predecessor's
+    double hPrev = 1.0;  // h_{t-1} and its exponent
+    int hPrevExp = 0;
     for (int t0 = 0; t0 < n; t0 += kChunkRows) {
         const int t1 = std::min(n, t0 + kChunkRows);
         const int m = t1 - t0;
@@ -29,46 +34,46 @@ void SiteWindow(const Model& model, const Sequence& seq, int b, int n, Work& wor
         SiteTerms(model, rows, m, work.siteTerms.data());
         for (int t = t0; t < t1; ++t) {
             const int row = t - t0;
-            if (t == 0) {
+            if (t == 0) {  // the window's first letter: no site, no weight
                 h[0] = 1.0;
                 hExp[0] = 0;
             } else {
-                long long eref = hExp[t - 1];
-                for (int k = 0; k < K; ++k) {
-                    const int lag = t - widths[k];
-                    if (lag < -1 || !(terms[k * m + row] > 0.0)) continue;
-                    const long long e = lag >= 0 ? hExp[lag] : 0;
-                    if (e > eref) eref = e;
+                const double c = t + 1 >= wMin ? piBg : 1.0;
+                if (t - wMax >= hChanged) {
+                    MixtureStepPlain(h, t, hPrev, hPrevExp, c, terms + row, m, widths, K, &h[t],
+                                     &hExp[t]);
+                } else {
+                    MixtureStepScaled(h, hExp, t, hPrev, hPrevExp, c, terms + row, m, widths, K,
+                                      &h[t], &hExp[t]);
                 }
-                double sites = 0.0;
-                for (int k = 0; k < K; ++k) {
-                    const double s = terms[k * m + row];
-                    const int lag = t - widths[k];
-                    if (lag < -1 || !(s > 0.0)) continue;
-                    const double prefix = lag >= 0 ? h[lag] * Pow2(hExp[lag] - eref) : Pow2(-eref);
-                    sites = sites + s * prefix;
-                }
-                const double background = t + 1 >= wMin ? piBg : 1.0;
-                const double v = h[t - 1] * (Pow2(hExp[t - 1] - eref) * background) + sites;
-                Store(v, eref, &h[t], &hExp[t]);
+                if (hExp[t] != hPrevExp) hChanged = t;
             }
-            if (t < wMin - 1) continue;
+            hPrev = h[t];
+            hPrevExp = hExp[t];
+        }
+        // the candidates of every position of the chunk where a site can end
+        for (int t = std::max(t0, wMin - 1); t < t1; ++t) {
+            const int row = t - t0;
             const double inverse = h[t] > 0.0 ? 1.0 / h[t] : 0.0;
             double running = 0.0;
             double* out = cumulative + static_cast<long long>(t) * candidates;
             for (int k = 0; k < K; ++k) {
                 const int w = widths[k];
+                // the prefix before the site, in the scale of h_t: h_{t-w} x 2^(e_{t-w} - e_t)
+                double prefix = 0.0;
+                double scale = 0.0;
+                if (t >= w) {
+                    prefix = h[t - w];
+                    scale = Pow2(static_cast<long long>(hExp[t - w]) - hExp[t]);
+                } else if (t == w - 1) {
+                    prefix = 1.0;
+                    scale = Pow2(-static_cast<long long>(hExp[t]));
+                }
                 const double weight = model.siteWeight[k];
                 for (int d = 0; d < strands; ++d) {
                     const double r = rows[(2 * k + d) * m + row];
-                    double p = 0.0;
-                    if (t >= w) {
-                        p = (((weight * r) * h[t - w]) * inverse) *
-                            Pow2(static_cast<long long>(hExp[t - w]) - hExp[t]);
-                    } else if (t == w - 1) {
-                        p = ((weight * r) * inverse) * Pow2(-static_cast<long long>(hExp[t]));
-                    }
-                    if (!(p >= kNegligible)) p = 0.0;
+                    double p = (((weight * r) * prefix) * inverse) * scale;
+                    p = p >= kNegligible ? p : 0.0;
                     running = running + p;
                     out[k * strands + d] = running;
                 }

@@ -16,19 +16,11 @@ namespace kernel {
 
 namespace {
 
-// Four consecutive codes as the 32-bit indices of a gather.
-__attribute__((target("avx2"))) inline __m128i Indices4(const std::uint8_t* p) {
-    int word;
-    std::memcpy(&word, p, sizeof word);
-    return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(word));
-}
-
-// table[codes[0]], .. table[codes[3]] (the masked form: the plain one reads an
-// undefined register as its source).
+// table[codes[0]], .. table[codes[3]]: four loads, which on the processors
+// measured beat the gather instruction (and on some by far).
 __attribute__((target("avx2"))) inline __m256d Gather4(const double* table,
                                                        const std::uint8_t* codes) {
-    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-    return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), table, Indices4(codes), all, 8);
+    return _mm256_set_pd(table[codes[3]], table[codes[2]], table[codes[1]], table[codes[0]]);
 }
 
 // All ones in the lanes whose window is valid (lastN < first letter), zero elsewhere.
@@ -48,88 +40,112 @@ __attribute__((target("sse2"))) inline __m128d Valid2(const int* lastN, int firs
 
 __attribute__((target("avx2"))) void MotifRowsAvx2(const MotifRowJob& job) {
     const int w = job.width;
-    const int full = w / 3;
-    const int rest = w % 3;
+    const int full = w / kGroup;
+    const int rest = w % kGroup;
+    // the job's fields in locals: a vector store may alias anything, and
+    // the loop would read them back from memory after each one
+    const double* ib = job.invBg;
+    const double* ibGroup = job.invBgGroup;
+    const double* tables = job.tables;
+    const std::uint8_t* forwardCodes = job.forwardCodes;
+    const std::uint8_t* reverseCodes = job.reverseCodes;
+    const int* lastN = job.lastN;
+    const int groups = job.groups;
+    const int base = job.base;
+    const int j0 = job.j0;
+    const int j1 = job.j1;
+    const bool bothStrands = job.bothStrands;
+    double* forward = job.forward;
+    double* reverse = job.reverse;
     const __m256d maxRatio = _mm256_set1_pd(kMaxRatio);
-    int j = job.j0;
-    for (; j + 4 <= job.j1; j += 4) {
-        const int rel = j - job.base;
+    int j = j0;
+    for (; j + 4 <= j1; j += 4) {
+        const int rel = j - base;
         const int s = rel - w + 1;
-        __m256d bg;
+        __m256d bg = _mm256_set1_pd(1.0);
         if (full > 0) {
-            bg = _mm256_loadu_pd(job.invBg3 + s);
+            bg = _mm256_loadu_pd(ibGroup + s);
             for (int q = 1; q < full; ++q)
-                bg = _mm256_mul_pd(bg, _mm256_loadu_pd(job.invBg3 + s + 3 * q));
-            if (rest == 1) bg = _mm256_mul_pd(bg, _mm256_loadu_pd(job.invBg + rel));
-            if (rest == 2)
-                bg = _mm256_mul_pd(bg, _mm256_mul_pd(_mm256_loadu_pd(job.invBg + rel - 1),
-                                                     _mm256_loadu_pd(job.invBg + rel)));
-        } else {
-            bg = rest == 1 ? _mm256_loadu_pd(job.invBg + rel)
-                           : _mm256_mul_pd(_mm256_loadu_pd(job.invBg + rel - 1),
-                                           _mm256_loadu_pd(job.invBg + rel));
+                bg = _mm256_mul_pd(bg, _mm256_loadu_pd(ibGroup + s + kGroup * q));
         }
-        const __m256d valid = Valid4(job.lastN + j, j - w + 1);
-        __m256d f = Gather4(job.tables, job.forward3 + s);
-        for (int q = 1; q < job.triples; ++q) {
-            f = _mm256_mul_pd(f, Gather4(job.tables + 64 * q, job.forward3 + s + 3 * q));
+        if (rest > 0) {
+            __m256d tail = _mm256_loadu_pd(ib + rel - rest + 1);
+            for (int u = rest - 2; u >= 0; --u)
+                tail = _mm256_mul_pd(tail, _mm256_loadu_pd(ib + rel - u));
+            bg = full > 0 ? _mm256_mul_pd(bg, tail) : tail;
+        }
+        const __m256d valid = Valid4(lastN + j, j - w + 1);
+        __m256d f = Gather4(tables, forwardCodes + s);
+        for (int q = 1; q < groups; ++q) {
+            f = _mm256_mul_pd(f, Gather4(tables + kTableSize * q, forwardCodes + s + kGroup * q));
         }
         f = _mm256_min_pd(_mm256_mul_pd(f, bg), maxRatio);
-        _mm256_storeu_pd(job.forward + (j - job.j0), _mm256_and_pd(f, valid));
+        _mm256_storeu_pd(forward + (j - j0), _mm256_and_pd(f, valid));
         __m256d r = _mm256_setzero_pd();
-        if (job.bothStrands) {
-            r = Gather4(job.tables, job.reverse3 + rel);
-            for (int q = 1; q < job.triples; ++q) {
-                r = _mm256_mul_pd(r, Gather4(job.tables + 64 * q, job.reverse3 + rel - 3 * q));
+        if (bothStrands) {
+            r = Gather4(tables, reverseCodes + rel);
+            for (int q = 1; q < groups; ++q) {
+                r = _mm256_mul_pd(
+                    r, Gather4(tables + kTableSize * q, reverseCodes + rel - kGroup * q));
             }
             r = _mm256_min_pd(_mm256_mul_pd(r, bg), maxRatio);
         }
-        _mm256_storeu_pd(job.reverse + (j - job.j0), _mm256_and_pd(r, valid));
+        _mm256_storeu_pd(reverse + (j - j0), _mm256_and_pd(r, valid));
     }
     MotifRowsScalar(job, j);
 }
 
 __attribute__((target("sse2"))) void MotifRowsSse2(const MotifRowJob& job) {
     const int w = job.width;
-    const int full = w / 3;
-    const int rest = w % 3;
+    const int full = w / kGroup;
+    const int rest = w % kGroup;
+    const double* ib = job.invBg;
+    const double* ibGroup = job.invBgGroup;
+    const double* tables = job.tables;
+    const std::uint8_t* forwardCodes = job.forwardCodes;
+    const std::uint8_t* reverseCodes = job.reverseCodes;
+    const int* lastN = job.lastN;
+    const int groups = job.groups;
+    const int base = job.base;
+    const int j0 = job.j0;
+    const int j1 = job.j1;
+    const bool bothStrands = job.bothStrands;
+    double* forward = job.forward;
+    double* reverse = job.reverse;
     const __m128d maxRatio = _mm_set1_pd(kMaxRatio);
-    auto lookup = [&job](int q, const std::uint8_t* codes) {
-        const double* table = job.tables + 64 * q;
+    auto lookup = [tables](int q, const std::uint8_t* codes) {
+        const double* table = tables + kTableSize * q;
         return _mm_set_pd(table[codes[1]], table[codes[0]]);
     };
-    int j = job.j0;
-    for (; j + 2 <= job.j1; j += 2) {
-        const int rel = j - job.base;
+    int j = j0;
+    for (; j + 2 <= j1; j += 2) {
+        const int rel = j - base;
         const int s = rel - w + 1;
-        __m128d bg;
+        __m128d bg = _mm_set1_pd(1.0);
         if (full > 0) {
-            bg = _mm_loadu_pd(job.invBg3 + s);
+            bg = _mm_loadu_pd(ibGroup + s);
             for (int q = 1; q < full; ++q)
-                bg = _mm_mul_pd(bg, _mm_loadu_pd(job.invBg3 + s + 3 * q));
-            if (rest == 1) bg = _mm_mul_pd(bg, _mm_loadu_pd(job.invBg + rel));
-            if (rest == 2)
-                bg = _mm_mul_pd(bg, _mm_mul_pd(_mm_loadu_pd(job.invBg + rel - 1),
-                                               _mm_loadu_pd(job.invBg + rel)));
-        } else {
-            bg = rest == 1
-                     ? _mm_loadu_pd(job.invBg + rel)
-                     : _mm_mul_pd(_mm_loadu_pd(job.invBg + rel - 1), _mm_loadu_pd(job.invBg + rel));
+                bg = _mm_mul_pd(bg, _mm_loadu_pd(ibGroup + s + kGroup * q));
         }
-        const __m128d valid = Valid2(job.lastN + j, j - w + 1);
-        __m128d f = lookup(0, job.forward3 + s);
-        for (int q = 1; q < job.triples; ++q)
-            f = _mm_mul_pd(f, lookup(q, job.forward3 + s + 3 * q));
+        if (rest > 0) {
+            __m128d tail = _mm_loadu_pd(ib + rel - rest + 1);
+            for (int u = rest - 2; u >= 0; --u) tail = _mm_mul_pd(tail, _mm_loadu_pd(ib + rel - u));
+            bg = full > 0 ? _mm_mul_pd(bg, tail) : tail;
+        }
+        const __m128d valid = Valid2(lastN + j, j - w + 1);
+        __m128d f = lookup(0, forwardCodes + s);
+        for (int q = 1; q < groups; ++q)
+            f = _mm_mul_pd(f, lookup(q, forwardCodes + s + kGroup * q));
         f = _mm_min_pd(_mm_mul_pd(f, bg), maxRatio);
-        _mm_storeu_pd(job.forward + (j - job.j0), _mm_and_pd(f, valid));
+        _mm_storeu_pd(forward + (j - j0), _mm_and_pd(f, valid));
         __m128d r = _mm_setzero_pd();
-        if (job.bothStrands) {
-            r = lookup(0, job.reverse3 + rel);
-            for (int q = 1; q < job.triples; ++q)
-                r = _mm_mul_pd(r, lookup(q, job.reverse3 + rel - 3 * q));
+        if (bothStrands) {
+            r = lookup(0, reverseCodes + rel);
+            for (int q = 1; q < groups; ++q)
+                r = _mm_mul_pd(r, lookup(q, reverseCodes + rel - kGroup * q));
             r = _mm_min_pd(_mm_mul_pd(r, bg), maxRatio);
         }
-        _mm_storeu_pd(job.reverse + (j - job.j0), _mm_and_pd(r, valid));
+        _mm_storeu_pd(reverse + (j - j0), _mm_and_pd(r, valid));
     }
     MotifRowsScalar(job, j);
 }

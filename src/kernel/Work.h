@@ -8,14 +8,15 @@
 namespace kernel {
 
 struct Work {
-    // A chunk of letters with a margin before it, for the row fill: codes,
-    // complement codes, 1 / background, codes of three letters read forward
-    // (16 c[p] + 4 c[p+1] + c[p+2]) and backward on the other strand
-    // (16 rc[p] + 4 rc[p-1] + rc[p-2]), products of three 1 / background.
-    std::vector<std::uint8_t> code, rcCode, forward3, reverse3;
-    std::vector<double> invBg, invBg3;
-    // The rows of a chunk (2K planes) and their site terms (K planes).
-    std::vector<double> rows, siteTerms;
+    // A chunk of letters with a margin before it, for the row fill: codes of
+    // kGroup letters read forward (64 c[p] + 16 c[p+1] + 4 c[p+2] + c[p+3])
+    // and backward on the other strand (64 rc[p] + 16 rc[p-1] + ...),
+    // 1 / background, and products of kGroup of those from p on.
+    std::vector<std::uint8_t> forwardCodes, reverseCodes;
+    std::vector<double> invBg, invBgGroup;
+    // The rows of a chunk (2K planes) and their site terms (K planes); for
+    // the odds, each position's module term and forward value in one scale.
+    std::vector<double> rows, siteTerms, ending, total;
 };
 
 }  // namespace kernel
