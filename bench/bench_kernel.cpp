@@ -84,8 +84,8 @@ struct Input {
     std::vector<std::vector<double>> invBg;
     std::vector<double> logBg;
     kernel::Work kernelWork;
-    std::vector<double> g_, f_, kOdds, h_, kCumulative;
-    std::vector<int> gExp, fExp, hExp;
+    std::vector<double> g_, kOdds, h_, kCumulative;
+    std::vector<int> gExp, hExp;
     std::string dir;
 
     kernel::Sequence Sequence(int s) const {
@@ -184,8 +184,8 @@ std::unique_ptr<Input> MakeInput(const Size& size) {
     for (int k = 0; k < K; ++k) theta[k] = work.motifProb.data()[k];
     in->model.Set({K, g.widths, theta.data(), work.mixWeights.data(), work.moduleStartProb,
                    g.moduleLength, true});
-    for (auto* v : {&in->g_, &in->f_, &in->kOdds, &in->h_}) v->resize(longest);
-    for (auto* v : {&in->gExp, &in->fExp, &in->hExp}) v->resize(longest);
+    for (auto* v : {&in->g_, &in->kOdds, &in->h_}) v->resize(longest);
+    for (auto* v : {&in->gExp, &in->hExp}) v->resize(longest);
     in->kCumulative.resize(static_cast<std::size_t>(kWindow) * 2 * K);
     return in;
 }
@@ -222,8 +222,10 @@ double FaithfulModules(Input& in, bool odds) {
 
 double KernelModules(Input& in, bool odds) {
     double total = 0.0;
-    const kernel::ModuleArrays out{in.g_.data(), in.gExp.data(), in.f_.data(), in.fExp.data(),
-                                   odds ? in.kOdds.data() : nullptr};
+    // the draw of modules reads the prefix values and the odds; the
+    // log-likelihood needs no array
+    kernel::ModuleArrays out;
+    if (odds) out = {in.g_.data(), in.gExp.data(), nullptr, nullptr, in.kOdds.data()};
     for (int s = 0; s < in.g.seqCount; ++s) {
         total += kernel::ModuleForward(in.model, in.Sequence(s), in.kernelWork, out);
     }

@@ -12,17 +12,26 @@
 
 namespace kernel {
 
+// Scaled values by position: a whole array (mask -1), or a ring of a power
+// of two entries that keeps the last ones (mask = entries - 1).
+struct Track {
+    double* v = nullptr;
+    int* e = nullptr;
+    int mask = -1;
+    double& V(int i) const { return v[i & mask]; }
+    int& E(int i) const { return e[i & mask]; }
+};
+
 // prev and prevExp are v_{t-1} and its exponent, carried in registers by
 // the caller (reading them back from memory would add a store-to-load delay
-// to the recursion's chain).
-inline void MixtureStepScaled(const double* v, const int* e, int t, double prev, int prevExp,
-                              double c, const double* terms, int stride, const int* widths, int K,
-                              double* outV, int* outE) {
+// to the recursion's chain). Writes v_t.
+inline void MixtureStepScaled(const Track& v, int t, double prev, int prevExp, double c,
+                              const double* terms, int stride, const int* widths, int K) {
     long long eref = prevExp;
     for (int k = 0; k < K; ++k) {
         const int lag = t - widths[k];
         if (lag < -1 || !(terms[k * stride] > 0.0)) continue;
-        const long long lagExp = lag >= 0 ? e[lag] : 0;
+        const long long lagExp = lag >= 0 ? v.E(lag) : 0;
         if (lagExp > eref) eref = lagExp;
     }
     double sites = 0.0;
@@ -30,19 +39,18 @@ inline void MixtureStepScaled(const double* v, const int* e, int t, double prev,
         const double s = terms[k * stride];
         const int lag = t - widths[k];
         if (lag < -1 || !(s > 0.0)) continue;
-        const double prefix = lag >= 0 ? v[lag] * Pow2(e[lag] - eref) : Pow2(-eref);
+        const double prefix = lag >= 0 ? v.V(lag) * Pow2(v.E(lag) - eref) : Pow2(-eref);
         sites = sites + s * prefix;
     }
-    Store(prev * (Pow2(prevExp - eref) * c) + sites, eref, outV, outE);
+    Store(prev * (Pow2(prevExp - eref) * c) + sites, eref, &v.V(t), &v.E(t));
 }
 
 // t >= w_max, and the exponents of v_{t - w_max} .. v_{t-1} all equal prevExp.
-inline void MixtureStepPlain(const double* v, int t, double prev, int prevExp, double c,
-                             const double* terms, int stride, const int* widths, int K,
-                             double* outV, int* outE) {
+inline void MixtureStepPlain(const Track& v, int t, double prev, int prevExp, double c,
+                             const double* terms, int stride, const int* widths, int K) {
     double sites = 0.0;
-    for (int k = 0; k < K; ++k) sites = sites + terms[k * stride] * v[t - widths[k]];
-    Store(prev * c + sites, prevExp, outV, outE);
+    for (int k = 0; k < K; ++k) sites = sites + terms[k * stride] * v.V(t - widths[k]);
+    StoreInBand(prev * c + sites, prevExp, &v.V(t), &v.E(t));
 }
 
 }  // namespace kernel

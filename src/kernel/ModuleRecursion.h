@@ -22,7 +22,10 @@ namespace kernel {
 constexpr int kChunkRows = 512;
 
 // Arrays of seq.length entries, owned by the caller. Value i is
-// g[i] x 2^gExp[i] (and likewise f); see ScaledValues.h.
+// g[i] x 2^gExp[i] (and likewise f); see ScaledValues.h. g (with gExp) and f
+// (with fExp) may be null: the recursion then keeps only the values it
+// reads back, in the work's rings (the draw of modules needs g; the
+// log-likelihood needs neither).
 struct ModuleArrays {
     double* g = nullptr;
     int* gExp = nullptr;

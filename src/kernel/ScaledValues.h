@@ -31,4 +31,14 @@ inline void Store(double v, long long e, double* m, int* eOut) {
     StoreRescaled(v, e, m, eOut);
 }
 
+// Store for an exponent already within the limits.
+inline void StoreInBand(double v, int e, double* m, int* eOut) {
+    if (v >= kBandLow && v <= kBandHigh) {
+        *m = v;
+        *eOut = e;
+        return;
+    }
+    StoreRescaled(v, e, m, eOut);
+}
+
 }  // namespace kernel

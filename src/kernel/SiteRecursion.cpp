@@ -22,6 +22,7 @@ void SiteWindow(const Model& model, const Sequence& seq, int b, int n, Work& wor
     const int* widths = model.widths.data();
     const double piBg = model.piBg;
     const int wMax = model.maxWidth;
+    const Track track{h, hExp, -1};
     int hChanged = 0;    // the last position whose exponent differs from its predecessor's
     double hPrev = 1.0;  // h_{t-1} and its exponent
     int hPrevExp = 0;
@@ -40,11 +41,9 @@ void SiteWindow(const Model& model, const Sequence& seq, int b, int n, Work& wor
             } else {
                 const double c = t + 1 >= wMin ? piBg : 1.0;
                 if (t - wMax >= hChanged) {
-                    MixtureStepPlain(h, t, hPrev, hPrevExp, c, terms + row, m, widths, K, &h[t],
-                                     &hExp[t]);
+                    MixtureStepPlain(track, t, hPrev, hPrevExp, c, terms + row, m, widths, K);
                 } else {
-                    MixtureStepScaled(h, hExp, t, hPrev, hPrevExp, c, terms + row, m, widths, K,
-                                      &h[t], &hExp[t]);
+                    MixtureStepScaled(track, t, hPrev, hPrevExp, c, terms + row, m, widths, K);
                 }
                 if (hExp[t] != hPrevExp) hChanged = t;
             }

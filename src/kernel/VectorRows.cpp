@@ -23,6 +23,26 @@ __attribute__((target("avx2"))) inline __m256d Gather4(const double* table,
     return _mm256_set_pd(table[codes[3]], table[codes[2]], table[codes[1]], table[codes[0]]);
 }
 
+// The matrix products of four consecutive windows (codes[l + step q] is
+// group q's code of window l), each multiplied up in its own register in the
+// scalar loop's order, then put side by side: one shuffle per window instead
+// of one per table entry.
+__attribute__((target("avx2"))) inline __m256d WindowProducts4(const double* tables, int groups,
+                                                               const std::uint8_t* codes,
+                                                               int step) {
+    double p0 = tables[codes[0]], p1 = tables[codes[1]], p2 = tables[codes[2]],
+           p3 = tables[codes[3]];
+    for (int q = 1; q < groups; ++q) {
+        const double* table = tables + kTableSize * q;
+        const std::uint8_t* c = codes + step * q;
+        p0 = p0 * table[c[0]];
+        p1 = p1 * table[c[1]];
+        p2 = p2 * table[c[2]];
+        p3 = p3 * table[c[3]];
+    }
+    return _mm256_set_pd(p3, p2, p1, p0);
+}
+
 // All ones in the lanes whose window is valid (lastN < first letter), zero elsewhere.
 __attribute__((target("avx2"))) inline __m256d Valid4(const int* lastN, int first) {
     const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lastN));
@@ -75,19 +95,12 @@ __attribute__((target("avx2"))) void MotifRowsAvx2(const MotifRowJob& job) {
             bg = full > 0 ? _mm256_mul_pd(bg, tail) : tail;
         }
         const __m256d valid = Valid4(lastN + j, j - w + 1);
-        __m256d f = Gather4(tables, forwardCodes + s);
-        for (int q = 1; q < groups; ++q) {
-            f = _mm256_mul_pd(f, Gather4(tables + kTableSize * q, forwardCodes + s + kGroup * q));
-        }
+        __m256d f = WindowProducts4(tables, groups, forwardCodes + s, kGroup);
         f = _mm256_min_pd(_mm256_mul_pd(f, bg), maxRatio);
         _mm256_storeu_pd(forward + (j - j0), _mm256_and_pd(f, valid));
         __m256d r = _mm256_setzero_pd();
         if (bothStrands) {
-            r = Gather4(tables, reverseCodes + rel);
-            for (int q = 1; q < groups; ++q) {
-                r = _mm256_mul_pd(
-                    r, Gather4(tables + kTableSize * q, reverseCodes + rel - kGroup * q));
-            }
+            r = WindowProducts4(tables, groups, reverseCodes + rel, -kGroup);
             r = _mm256_min_pd(_mm256_mul_pd(r, bg), maxRatio);
         }
         _mm256_storeu_pd(reverse + (j - j0), _mm256_and_pd(r, valid));

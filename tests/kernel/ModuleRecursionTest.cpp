@@ -202,3 +202,29 @@ TEST(ModuleRecursion, LongSequencesKeepTheirScale) {
                        " " + std::to_string(agreeLog.worst) + " " +
                        std::to_string(agreeOdds.worst));
 }
+
+// Without the caller's arrays the recursion keeps its last values in rings:
+// the draw of modules (prefix values and odds) and the log-likelihood alone
+// get the same bits as with whole arrays.
+TEST(ModuleRecursion, RingsGiveTheBitsOfWholeArrays) {
+    for (const auto& c : kerneltest::EquivalenceCases()) {
+        SCOPED_TRACE(c.name);
+        Harness h(c.spec);
+        for (int s = 0; s < static_cast<int>(c.spec.lengths.size()); ++s) {
+            const int n = h.Length(s);
+            const KernelValues whole = RunKernel(h, s);
+            std::vector<double> g(n), odds(n);
+            std::vector<int> gExp(n);
+            kernel::Work work;
+            const double forDraw =
+                kernel::ModuleForward(h.model, h.Sequence(s), work,
+                                      {g.data(), gExp.data(), nullptr, nullptr, odds.data()});
+            const double alone = kernel::ModuleForward(h.model, h.Sequence(s), work, {});
+            EXPECT_EQ(forDraw, whole.logLik);
+            EXPECT_EQ(alone, whole.logLik);
+            EXPECT_TRUE(g == whole.g && gExp == whole.gExp);
+            const int a = std::min(c.spec.moduleLength, n);
+            for (int i = std::max(0, a - 1); i < n; ++i) EXPECT_EQ(odds[i], whole.odds[i]) << i;
+        }
+    }
+}
