@@ -12,7 +12,7 @@ void StoreRescaled(double v, long long e, double* m, int* eOut) {
     long long shift;
     SplitExponent(v, &mantissa, &shift);
     e += shift;
-    if (e < -kExpLimit) {  // below 2^-(2^30): nothing the recursions can tell from 0
+    if (e < -kExpLimit) {  // below 2^-(2^29): nothing the recursions can tell from 0
         *m = 0.0;
         *eOut = kZeroExp;
         return;

@@ -11,9 +11,10 @@
 
 namespace kernel {
 
-// Exponents are kept within [-kExpLimit, kExpLimit]; a value that falls
+// Exponents are kept within [-kExpLimit, kExpLimit] (so that the difference
+// of two fits in 32 bits, as the vector loops take it); a value that falls
 // below 2^-kExpLimit is 0, whose exponent is kZeroExp.
-constexpr int kExpLimit = 1 << 30;
+constexpr int kExpLimit = 1 << 29;
 constexpr int kZeroExp = -kExpLimit;
 constexpr double kBandLow = 0x1p-128;
 constexpr double kBandHigh = 0x1p128;
