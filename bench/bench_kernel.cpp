@@ -36,6 +36,7 @@
 #include "core/Helpers.h"
 #include "kernel/ModuleRecursion.h"
 #include "kernel/RowBackground.h"
+#include "kernel/SequenceArrays.h"
 #include "kernel/SiteRecursion.h"
 #include "kernel/VectorPath.h"
 #include "model/GibbsDP.h"
@@ -81,18 +82,13 @@ struct Input {
     std::vector<double> table, G, W, F, odds, H, cumulative, logPi;
     // kernel
     kernel::Model model;
-    std::vector<std::vector<double>> invBg;
-    std::vector<double> logBg;
+    std::vector<kernel::SequenceArrays> arrays;
     kernel::Work kernelWork;
     std::vector<double> g_, kOdds, h_, kCumulative;
     std::vector<int> gExp, hExp;
     std::string dir;
 
-    kernel::Sequence Sequence(int s) const {
-        const SequenceCodes& c = g.seqCodes[s];
-        return {c.code.data(),   c.rcCode.data(), c.lastN.data(),
-                invBg[s].data(), logBg[s],        static_cast<int>(c.code.size())};
-    }
+    kernel::Sequence Sequence(int s) const { return arrays[s].View(); }
 };
 
 std::string Fasta(const Size& size) {
@@ -171,14 +167,13 @@ std::unique_ptr<Input> MakeInput(const Size& size) {
     in->logPi.resize(K + 1);
     g.LogMixWeights(work.mixWeights.data(), in->logPi.data());
     // kernel: the same background as probabilities, the same parameters
-    in->invBg.assign(S, std::vector<double>());
-    in->logBg.assign(S, 0.0);
+    in->arrays.assign(S, kernel::SequenceArrays());
     for (int s = 0; s < S; ++s) {
         const int n = work.seqLengths[s];
         std::vector<double> prob(n);
         kernel::FirstOrderRowProbabilities(g.seqs[s].CStr(), n, g.bgProb, prob.data());
-        in->invBg[s].assign(n, 0.0);
-        in->logBg[s] = kernel::PrepareRowBackground(prob.data(), n, in->invBg[s].data());
+        const SequenceCodes& c = g.seqCodes[s];
+        in->arrays[s].Build(c.code.data(), c.rcCode.data(), c.lastN.data(), prob.data(), n);
     }
     std::vector<const double*> theta(K);
     for (int k = 0; k < K; ++k) theta[k] = work.motifProb.data()[k];

@@ -29,7 +29,7 @@ void Model::Set(const Parameters& p) {
     notX = 1.0 - x;
     piBg = Weight(p.mixWeights[K]);
     widths.assign(p.widths, p.widths + K);
-    for (int& w : widths) w = std::max(w, 1);
+    for (int& w : widths) w = std::min(std::max(w, 1), kMaxWidth);
     minWidth = K > 0 ? *std::min_element(widths.begin(), widths.end()) : 1;
     maxWidth = K > 0 ? *std::max_element(widths.begin(), widths.end()) : 1;
     groups.resize(K);

@@ -7,18 +7,14 @@
 
 namespace kernel {
 
-// Letters a table of matrix products covers, and its entries.
-constexpr int kGroup = 4;
-constexpr int kTableSize = 1 << (2 * kGroup);
-
 class Model {
   public:
-    // Prepares p: the products of the motif matrices' entries three columns
+    // Prepares p: the products of the motif matrices' entries kGroup columns
     // at a time, the site weights and the module parameters. Entries of a
     // matrix are clamped to [0, 1], x to [0, 1]; a mixture weight that is not
     // positive counts as 1e-200 (as its logarithm does in the faithful
-    // kernel) and one above 1 as 1. Reuses its storage: no allocation once a
-    // parameter set of the same shape has been seen.
+    // kernel) and one above 1 as 1; a width is clamped to [1, kMaxWidth]. Reuses its storage: no
+    // allocation once a parameter set of the same shape has been seen.
     void Set(const Parameters& p);
 
     int motifCount = 0;

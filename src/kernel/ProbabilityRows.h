@@ -7,7 +7,6 @@
 
 #include "kernel/KernelInputs.h"
 #include "kernel/Model.h"
-#include "kernel/Work.h"
 
 namespace kernel {
 
@@ -18,11 +17,11 @@ constexpr double kMaxRatio = 0x1p512;
 // Rows j0 .. j1-1 of seq (0 <= j0 <= j1 <= seq.length), in 2K planes of
 // m = j1 - j0 values: motif k's forward ratio of row j at
 // rows[2k m + (j - j0)], its reverse ratio at rows[(2k + 1) m + (j - j0)].
-// The window product is the product of its matrix entries, taken three
+// The window product is the product of its matrix entries, taken kGroup
 // columns at a time from the model's tables in the order of the columns,
-// times the product of 1 / background over its letters, taken three letters
-// at a time in the order of the letters; at most kMaxRatio.
-void FillRows(const Model& model, const Sequence& seq, int j0, int j1, Work& work, double* rows);
+// times the product of 1 / background over its letters, taken kGroup letters
+// at a time from its first letter (the rest one by one); at most kMaxRatio.
+void FillRows(const Model& model, const Sequence& seq, int j0, int j1, double* rows);
 
 // The site term of motif k at each row: the ratio summed over the strands
 // (forward plus reverse, with both strands) times the model's site weight;

@@ -8,7 +8,7 @@
 namespace kernel {
 
 // A row's probability is clamped to [kMinRowBg, kMaxRowBg] (and NaN to
-// kMinRowBg) before use, so that a window of up to 49 letters cannot take its
+// kMinRowBg) when SequenceArrays takes it, so that a window of up to 49 letters cannot take its
 // ratio past 2^980. Every model of the tool stays inside: the first-order
 // chain's smallest entry is 1e-6.
 constexpr double kMinRowBg = 0x1p-20;
@@ -17,11 +17,6 @@ constexpr double kMaxRowBg = 0x1p20;
 // Probability the kernel gives a letter whose background log-probability is
 // the tool's -1.386 for N: e^-1.386.
 double UnknownLetterProb();
-
-// invBg[j] = 1 / p_j for the clamped probabilities p_0 .. p_{n-1}; returns
-// ln(p_0 x ... x p_{n-1}), from a product rescaled by powers of two (no
-// logarithm per position): absolute error below n x 2^-52 plus one Log.
-double PrepareRowBackground(const double* prob, int n, double* invBg);
 
 // The first-order chain's row probabilities of a sequence of n letters:
 // chain[0..3] the base frequencies, chain[4 + 4a + b] P(b | a), in the A, C,

@@ -3,7 +3,7 @@
 // computes, for each row, the same products in the same order.
 #pragma once
 
-#include <cstdint>
+#include "kernel/KernelInputs.h"
 
 namespace kernel {
 
@@ -11,13 +11,7 @@ struct MotifRowJob {
     const double* tables = nullptr;  // the motif's first table of products (Model)
     int groups = 0;
     int width = 0;
-    // The chunk's buffers (see Work), position p at index p - base.
-    const std::uint8_t* forwardCodes = nullptr;
-    const std::uint8_t* reverseCodes = nullptr;
-    const double* invBg = nullptr;
-    const double* invBgGroup = nullptr;
-    const int* lastN = nullptr;  // the sequence's, position p at index p
-    int base = 0;
+    Sequence seq;
     int j0 = 0;
     int j1 = 0;
     bool bothStrands = true;

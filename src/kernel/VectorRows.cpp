@@ -3,6 +3,7 @@
 // x86-64 and chooses at run time (VectorPath). Each lane takes its products
 // in the scalar loop's order; loads, masks and minima move bits exactly.
 
+#include <cstdint>
 #include <cstring>
 
 #include "kernel/ProbabilityRows.h"
@@ -30,15 +31,17 @@ __attribute__((target("avx2"))) inline __m256d Gather4(const double* table,
 __attribute__((target("avx2"))) inline __m256d WindowProducts4(const double* tables, int groups,
                                                                const std::uint8_t* codes,
                                                                int step) {
-    double p0 = tables[codes[0]], p1 = tables[codes[1]], p2 = tables[codes[2]],
-           p3 = tables[codes[3]];
+    std::uint32_t c;  // the four windows' codes of a group, in one load
+    std::memcpy(&c, codes, sizeof c);
+    double p0 = tables[c & 255], p1 = tables[(c >> 8) & 255], p2 = tables[(c >> 16) & 255],
+           p3 = tables[c >> 24];
     for (int q = 1; q < groups; ++q) {
         const double* table = tables + kTableSize * q;
-        const std::uint8_t* c = codes + step * q;
-        p0 = p0 * table[c[0]];
-        p1 = p1 * table[c[1]];
-        p2 = p2 * table[c[2]];
-        p3 = p3 * table[c[3]];
+        std::memcpy(&c, codes + step * q, sizeof c);
+        p0 = p0 * table[c & 255];
+        p1 = p1 * table[(c >> 8) & 255];
+        p2 = p2 * table[(c >> 16) & 255];
+        p3 = p3 * table[c >> 24];
     }
     return _mm256_set_pd(p3, p2, p1, p0);
 }
@@ -64,14 +67,13 @@ __attribute__((target("avx2"))) void MotifRowsAvx2(const MotifRowJob& job) {
     const int rest = w % kGroup;
     // the job's fields in locals: a vector store may alias anything, and
     // the loop would read them back from memory after each one
-    const double* ib = job.invBg;
-    const double* ibGroup = job.invBgGroup;
+    const double* ib = job.seq.invBg;
+    const double* ibGroup = job.seq.invBgGroup;
     const double* tables = job.tables;
-    const std::uint8_t* forwardCodes = job.forwardCodes;
-    const std::uint8_t* reverseCodes = job.reverseCodes;
-    const int* lastN = job.lastN;
+    const std::uint8_t* forwardCodes = job.seq.forwardCodes;
+    const std::uint8_t* reverseCodes = job.seq.reverseCodes;
+    const int* lastN = job.seq.lastN;
     const int groups = job.groups;
-    const int base = job.base;
     const int j0 = job.j0;
     const int j1 = job.j1;
     const bool bothStrands = job.bothStrands;
@@ -80,7 +82,7 @@ __attribute__((target("avx2"))) void MotifRowsAvx2(const MotifRowJob& job) {
     const __m256d maxRatio = _mm256_set1_pd(kMaxRatio);
     int j = j0;
     for (; j + 4 <= j1; j += 4) {
-        const int rel = j - base;
+        const int rel = j;
         const int s = rel - w + 1;
         __m256d bg = _mm256_set1_pd(1.0);
         if (full > 0) {
@@ -112,14 +114,13 @@ __attribute__((target("sse2"))) void MotifRowsSse2(const MotifRowJob& job) {
     const int w = job.width;
     const int full = w / kGroup;
     const int rest = w % kGroup;
-    const double* ib = job.invBg;
-    const double* ibGroup = job.invBgGroup;
+    const double* ib = job.seq.invBg;
+    const double* ibGroup = job.seq.invBgGroup;
     const double* tables = job.tables;
-    const std::uint8_t* forwardCodes = job.forwardCodes;
-    const std::uint8_t* reverseCodes = job.reverseCodes;
-    const int* lastN = job.lastN;
+    const std::uint8_t* forwardCodes = job.seq.forwardCodes;
+    const std::uint8_t* reverseCodes = job.seq.reverseCodes;
+    const int* lastN = job.seq.lastN;
     const int groups = job.groups;
-    const int base = job.base;
     const int j0 = job.j0;
     const int j1 = job.j1;
     const bool bothStrands = job.bothStrands;
@@ -132,7 +133,7 @@ __attribute__((target("sse2"))) void MotifRowsSse2(const MotifRowJob& job) {
     };
     int j = j0;
     for (; j + 2 <= j1; j += 2) {
-        const int rel = j - base;
+        const int rel = j;
         const int s = rel - w + 1;
         __m128d bg = _mm_set1_pd(1.0);
         if (full > 0) {

@@ -15,6 +15,7 @@
 #include "core/Helpers.h"
 #include "kernel/ModuleRecursion.h"
 #include "kernel/RowBackground.h"
+#include "kernel/SequenceArrays.h"
 #include "kernel/SiteRecursion.h"
 
 namespace {
@@ -107,14 +108,9 @@ TEST(EdgeInputs, NeverNanOrInfinite) {
                                     0.25, 0.25, 0.25, 0.25, 0.25, 0.25, 0.25, 0.25, 0.25, 0.25};
         if (e.bg == 0.0)
             kernel::FirstOrderRowProbabilities(e.letters.data(), n, uniform, prob.data());
-        std::vector<double> invBg(n);
-        kernel::Sequence seq;
-        seq.code = code.data();
-        seq.rcCode = rcCode.data();
-        seq.lastN = lastN.data();
-        seq.invBg = invBg.data();
-        seq.logBg = kernel::PrepareRowBackground(prob.data(), n, invBg.data());
-        seq.length = n;
+        kernel::SequenceArrays arrays;
+        arrays.Build(code.data(), rcCode.data(), lastN.data(), prob.data(), n);
+        const kernel::Sequence seq = arrays.View();
         EXPECT_TRUE(Finite(seq.logBg));
 
         std::vector<std::vector<double>> theta(K);

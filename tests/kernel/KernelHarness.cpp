@@ -135,8 +135,7 @@ Harness::Harness(const Spec& s) : spec(s), fixture(Fasta(s)) {
     sampler.CalLogPrPos(rows.data(), lengths.data(), thetaRows.data());
 
     // the kernel's inputs: the same background, as probabilities
-    invBg_.assign(S, std::vector<double>());
-    logBg_.assign(S, 0.0);
+    arrays_.assign(S, kernel::SequenceArrays());
     slotPrefix_.assign(S, std::vector<long double>());
     for (int q = 0; q < S; ++q) {
         const int n = spec.lengths[q];
@@ -147,8 +146,9 @@ Harness::Harness(const Spec& s) : spec(s), fixture(Fasta(s)) {
             slotPrefix_[q][j + 1] = slotPrefix_[q][j] + logs[j];
         }
         kernel::RowProbabilitiesFromLogs(logs.data(), n, prob.data());
-        invBg_[q].assign(n + 1, 0.0);
-        logBg_[q] = kernel::PrepareRowBackground(prob.data(), n, invBg_[q].data());
+        const SequenceCodes& codes = sampler.seqCodes[q];
+        arrays_[q].Build(codes.code.data(), codes.rcCode.data(), codes.lastN.data(), prob.data(),
+                         n);
     }
     model.Set(Parameters());
 }
@@ -159,15 +159,7 @@ double Harness::SlotSum(int s, int from, int to) const {
 }
 
 kernel::Sequence Harness::Sequence(int s) const {
-    const SequenceCodes& codes = fixture.sampler.seqCodes[s];
-    kernel::Sequence seq;
-    seq.code = codes.code.data();
-    seq.rcCode = codes.rcCode.data();
-    seq.lastN = codes.lastN.data();
-    seq.invBg = invBg_[s].data();
-    seq.logBg = logBg_[s];
-    seq.length = spec.lengths[s];
-    return seq;
+    return arrays_[s].View();
 }
 
 kernel::Parameters Harness::Parameters() const {

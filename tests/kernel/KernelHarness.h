@@ -8,6 +8,7 @@
 
 #include "kernel/KernelInputs.h"
 #include "kernel/Model.h"
+#include "kernel/SequenceArrays.h"
 #include "support/TestSupport.h"
 
 namespace kerneltest {
@@ -54,8 +55,7 @@ class Harness {
     kernel::Model model;
 
   private:
-    std::vector<std::vector<double>> invBg_;
-    std::vector<double> logBg_;
+    std::vector<kernel::SequenceArrays> arrays_;
     std::vector<std::vector<long double>> slotPrefix_;  // running sums of the background slots
 };
 

@@ -33,8 +33,7 @@ TEST(ProbabilityRows, AreTheFaithfulWindowsOverTheirBackground) {
             const int n = h.Length(s);
             if (n == 0) continue;
             std::vector<double> rows(static_cast<std::size_t>(2 * K) * n);
-            kernel::Work work;
-            kernel::FillRows(h.model, h.Sequence(s), 0, n, work, rows.data());
+            kernel::FillRows(h.model, h.Sequence(s), 0, n, rows.data());
             for (int j = 0; j < n; ++j) {
                 const double* row = h.Table(s) + static_cast<std::size_t>(j) * (2 * K + 1);
                 for (int k = 0; k < K; ++k) {

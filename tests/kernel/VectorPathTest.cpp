@@ -13,7 +13,7 @@
 #include "core/Helpers.h"
 #include "kernel/ModuleRecursion.h"
 #include "kernel/ProbabilityRows.h"
-#include "kernel/RowBackground.h"
+#include "kernel/SequenceArrays.h"
 #include "kernel/SiteRecursion.h"
 #include "kernel/VectorPath.h"
 
@@ -32,7 +32,7 @@ std::vector<unsigned char> Outputs(const kernel::Model& model, const kernel::Seq
     kernel::Work work;
     for (const auto& [j0, j1] : ranges) {
         std::vector<double> rows(static_cast<std::size_t>(2 * K) * (j1 - j0));
-        kernel::FillRows(model, seq, j0, j1, work, rows.data());
+        kernel::FillRows(model, seq, j0, j1, rows.data());
         append(rows.data(), rows.size() * sizeof(double));
     }
     std::vector<double> g(n), f(n), odds(n);
@@ -74,10 +74,11 @@ TEST(VectorPath, GivesTheScalarBits) {
             if (IsN(letters[j])) last = j;
             lastN[j] = last;
         }
-        std::vector<double> prob(n), invBg(n);
+        std::vector<double> prob(n);
         for (double& p : prob) p = 0.1 + 0.3 * (gen() % 1000) / 1000.0;
-        kernel::Sequence seq{code.data(), rcCode.data(), lastN.data(), invBg.data(), 0.0, n};
-        seq.logBg = kernel::PrepareRowBackground(prob.data(), n, invBg.data());
+        kernel::SequenceArrays arrays;
+        arrays.Build(code.data(), rcCode.data(), lastN.data(), prob.data(), n);
+        const kernel::Sequence seq = arrays.View();
 
         const int K = 1 + static_cast<int>(gen() % 5);
         std::vector<int> widths(K);
@@ -131,21 +132,21 @@ TEST(VectorPath, RowsOfARangeAreThoseOfTheWholeSequence) {
         if (IsN(letters[j])) last = j;
         lastN[j] = last;
     }
-    std::vector<double> prob(n, 0.25), invBg(n);
-    kernel::Sequence seq{code.data(), rcCode.data(), lastN.data(), invBg.data(), 0.0, n};
-    kernel::PrepareRowBackground(prob.data(), n, invBg.data());
+    std::vector<double> prob(n, 0.25);
+    kernel::SequenceArrays arrays;
+    arrays.Build(code.data(), rcCode.data(), lastN.data(), prob.data(), n);
+    const kernel::Sequence seq = arrays.View();
     const std::vector<int> widths = {4, 17};
     std::vector<double> t0(4 * 4, 0.3), t1(4 * 17, 0.2);
     const double* theta[] = {t0.data(), t1.data()};
     const double mix[] = {0.1, 0.1, 0.8};
     kernel::Model model;
     model.Set({2, widths.data(), theta, mix, 0.01, 100, true});
-    kernel::Work work;
     std::vector<double> whole(4 * n);
-    kernel::FillRows(model, seq, 0, n, work, whole.data());
+    kernel::FillRows(model, seq, 0, n, whole.data());
     for (const auto& [j0, j1] : std::vector<std::pair<int, int>>{{0, 1}, {3, 40}, {333, 700}}) {
         std::vector<double> part(4 * (j1 - j0));
-        kernel::FillRows(model, seq, j0, j1, work, part.data());
+        kernel::FillRows(model, seq, j0, j1, part.data());
         for (int plane = 0; plane < 4; ++plane) {
             for (int j = j0; j < j1; ++j)
                 EXPECT_EQ(part[plane * (j1 - j0) + j - j0], whole[plane * n + j]) << j;
