@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "kernel/MixtureStep.h"
+#include "kernel/OddsCore.h"
 #include "kernel/ProbabilityRows.h"
 #include "kernel/ScaledValues.h"
+#include "kernel/VectorPath.h"
 
 namespace kernel {
 
@@ -59,6 +61,14 @@ Track Ring(std::vector<double>& v, std::vector<int>& e, int need) {
 
 }  // namespace
 
+void OddsScalar(const double* ending, const double* total, double* odds, int count) {
+    for (int r = 0; r < count; ++r) {
+        // ending <= total, and both are 0 when the total is: the odds are then 0
+        const double o = ending[r] / (total[r] > 0.0 ? total[r] : 1.0);
+        odds[r] = o > kNegligible ? o : -1.0;
+    }
+}
+
 double ModuleForward(const Model& model, const Sequence& seq, Work& work, const ModuleArrays& out) {
     const int n = seq.length;
     if (n <= 0) return 0.0;
@@ -72,6 +82,7 @@ double ModuleForward(const Model& model, const Sequence& seq, Work& work, const 
         work.total.resize(chunk);
     }
     const int wMax = model.maxWidth;
+    const Path path = ActivePath();
     // the arrays asked for, or rings that keep what the recursions read back
     const Track g = out.g ? Track{out.g, out.gExp, -1}
                           : Ring(work.prefixRing, work.prefixRingExp, std::max(a, wMax) + 1);
@@ -118,14 +129,21 @@ double ModuleForward(const Model& model, const Sequence& seq, Work& work, const 
             fPrevExp = f.E(i);
         }
         if (!out.odds) continue;
-        const double* __restrict ending = work.ending.data();
-        const double* __restrict total = work.total.data();
-        double* __restrict odds = out.odds + j0;
-        for (int r = std::max(0, a - 1 - j0); r < m; ++r) {
-            // ending <= total, and both are 0 when the total is: the odds are then 0
-            const double o = ending[r] / (total[r] > 0.0 ? total[r] : 1.0);
-            odds[r] = o > kNegligible ? o : -1.0;
+        const int r0 = std::max(0, a - 1 - j0);  // the first candidate end of the chunk
+        if (r0 >= m) continue;
+        const double* ending = work.ending.data() + r0;
+        const double* total = work.total.data() + r0;
+#if defined(__x86_64__) || defined(__i386__)
+        if (path == Path::kAvx2) {
+            OddsAvx2(ending, total, out.odds + j0 + r0, m - r0);
+            continue;
         }
+        if (path == Path::kSse2) {
+            OddsSse2(ending, total, out.odds + j0 + r0, m - r0);
+            continue;
+        }
+#endif
+        OddsScalar(ending, total, out.odds + j0 + r0, m - r0);
     }
     return LogScaled(fPrev, fPrevExp) + seq.logBg;
 }
