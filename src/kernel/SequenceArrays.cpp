@@ -51,6 +51,22 @@ void SequenceArrays::Build(const std::uint8_t* code, const std::uint8_t* rcCode,
     }
 }
 
+double LogBackground(const Sequence& seq, int from, int to) {
+    double m = 1.0;
+    long long e = 0;
+    for (int p = from; p <= to; ++p) {
+        m = m * seq.invBg[p];
+        if (m < 0x1p-256 || m > 0x1p256) {  // each factor moves m by at most 2^20
+            double mantissa;
+            long long shift;
+            SplitExponent(m, &mantissa, &shift);
+            m = mantissa;
+            e += shift;
+        }
+    }
+    return -LogScaled(m, e);
+}
+
 Sequence SequenceArrays::View() const {
     Sequence seq;
     seq.forwardCodes = forwardCodes_.data() + kFrontMargin;

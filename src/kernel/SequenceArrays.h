@@ -30,4 +30,11 @@ class SequenceArrays {
     int length_ = 0;
 };
 
+// ln of the product of the background probabilities of letters from .. to
+// of seq (0 when to < from): what the rows' background adds to a window's
+// log-likelihood, as the faithful kernel's background slots sum it. A
+// product rescaled by powers of two and one Log: relative error below
+// (to - from + 3) x 2^-52.
+double LogBackground(const Sequence& seq, int from, int to);
+
 }  // namespace kernel

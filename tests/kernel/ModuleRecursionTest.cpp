@@ -15,6 +15,7 @@
 #include "kernel/KernelMath.h"
 #include "kernel/ModuleRecursion.h"
 #include "kernel/RowBackground.h"
+#include "kernel/SequenceArrays.h"
 
 using kerneltest::Harness;
 using kerneltest::MaxDiff;
@@ -80,8 +81,9 @@ TEST(ModuleRecursion, AgreesWithTheFaithfulKernel) {
                 dG.Log(kernel::LogScaled(v.g[i], v.gExp[i]) + h.SlotSum(s, 0, i), G[i]);
                 dF.Log(kernel::LogScaled(v.f[i], v.fExp[i]) + h.SlotSum(s, 0, i), F[i]);
                 if (i < a - 1) continue;
+                // the module window's value as the draw of modules takes it
                 dW.Log(kernel::LogPrefixRatio(v.g.data(), v.gExp.data(), i, i - a) +
-                           h.SlotSum(s, i - a + 1, i),
+                           kernel::LogBackground(h.Sequence(s), i - a + 1, i),
                        W[i]);
                 CompareOdds(v.odds[i], odds[i], dOdds);
             }
