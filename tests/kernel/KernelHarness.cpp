@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
 
 #include "core/Helpers.h"
@@ -212,6 +213,16 @@ std::vector<NamedSpec> EquivalenceCases() {
     for (std::size_t c = 0; c < cases.size(); ++c)
         cases[c].spec.seed = static_cast<unsigned>(c + 1);
     return cases;
+}
+
+std::string Figures(const std::vector<double>& values) {
+    std::string text;
+    char buffer[32];
+    for (const double v : values) {
+        std::snprintf(buffer, sizeof buffer, "%s%.2e", text.empty() ? "" : " ", v);
+        text += buffer;
+    }
+    return text;
 }
 
 void MaxDiff::Log(double actual, double expected) {

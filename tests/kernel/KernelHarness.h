@@ -68,6 +68,9 @@ struct NamedSpec {
 };
 std::vector<NamedSpec> EquivalenceCases();
 
+// Figures for the test report: "1.23e-14 4.56e-13 ...".
+std::string Figures(const std::vector<double>& values);
+
 // Largest difference seen, relative to max(1, |expected|) for logs and to
 // |expected| for probabilities.
 struct MaxDiff {

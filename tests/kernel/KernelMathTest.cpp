@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "kernel/KernelHarness.h"
 #include "kernel/KernelMath.h"
 
 namespace {
@@ -43,8 +44,7 @@ TEST(KernelMath, LogAndExpWithinTwoUlps) {
     }
     EXPECT_LE(worstLog, 2.0);
     EXPECT_LE(worstExp, 2.0);
-    RecordProperty("worst ulps: Log Exp",
-                   std::to_string(worstLog) + " " + std::to_string(worstExp));
+    RecordProperty("worst ulps: Log Exp", kerneltest::Figures({worstLog, worstExp}));
 }
 
 TEST(KernelMath, EdgesOfTheRange) {

@@ -93,10 +93,9 @@ TEST(ModuleRecursion, AgreesWithTheFaithfulKernel) {
         EXPECT_LE(dF.worst, kLogTolerance) << "F";
         EXPECT_LE(dLogLik.worst, kLogTolerance) << "log-likelihood";
         EXPECT_LE(dOdds.worst, kOddsTolerance) << "odds";
-        RecordProperty(std::string(c.name) + ": G W F loglik odds",
-                       std::to_string(dG.worst) + " " + std::to_string(dW.worst) + " " +
-                           std::to_string(dF.worst) + " " + std::to_string(dLogLik.worst) + " " +
-                           std::to_string(dOdds.worst));
+        RecordProperty(
+            std::string(c.name) + ": G W F loglik odds",
+            kerneltest::Figures({dG.worst, dW.worst, dF.worst, dLogLik.worst, dOdds.worst}));
     }
 }
 
@@ -199,10 +198,8 @@ TEST(ModuleRecursion, LongSequencesKeepTheirScale) {
     EXPECT_LE(agreeOdds.worst, 1e-6);
     EXPECT_LE(std::fabs(v.logLik - static_cast<double>(ref.F[n - 1])), 1e-13 * std::fabs(v.logLik));
     RecordProperty("10^6 letters: kernel/faithful to reference, logs and odds; agreement",
-                   std::to_string(kernelLog.worst) + " " + std::to_string(faithfulLog.worst) + " " +
-                       std::to_string(kernelOdds.worst) + " " + std::to_string(faithfulOdds.worst) +
-                       " " + std::to_string(agreeLog.worst) + " " +
-                       std::to_string(agreeOdds.worst));
+                   kerneltest::Figures({kernelLog.worst, faithfulLog.worst, kernelOdds.worst,
+                                        faithfulOdds.worst, agreeLog.worst, agreeOdds.worst}));
 }
 
 // Without the caller's arrays the recursion keeps its last values in rings:

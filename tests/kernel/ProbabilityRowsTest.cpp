@@ -51,7 +51,7 @@ TEST(ProbabilityRows, AreTheFaithfulWindowsOverTheirBackground) {
         }
         EXPECT_EQ(impossibleNonZero, 0);
         EXPECT_LE(diff.worst, kRowTolerance);
-        RecordProperty(std::string(c.name) + ": rows", std::to_string(diff.worst));
+        RecordProperty(std::string(c.name) + ": rows", kerneltest::Figures({diff.worst}));
     }
 }
 

@@ -88,6 +88,6 @@ TEST(SiteRecursion, AgreesWithTheFaithfulKernel) {
         EXPECT_LE(dH.worst, kLogTolerance) << "H";
         EXPECT_LE(dCandidate.worst, kCandidateTolerance) << "candidates";
         RecordProperty(std::string(c.name) + ": H candidates",
-                       std::to_string(dH.worst) + " " + std::to_string(dCandidate.worst));
+                       kerneltest::Figures({dH.worst, dCandidate.worst}));
     }
 }
