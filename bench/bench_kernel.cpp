@@ -1,7 +1,8 @@
 // The probability-space kernel against the faithful log-space kernel on the
 // same synthetic input and parameters, one thread (Google Benchmark).
 //
-//   build-bench/bench_kernel [--path=scalar|sse2|avx2] [--benchmark_filter=...]
+//   build-bench/bench_kernel [--path=scalar|sse2|avx2] [--benchmark_repetitions=5]
+//                            [--benchmark_filter=...]
 //
 // Inputs: 100 kb (100 sequences of 1 kb) and 2 Mb (1000 of 2 kb), random
 // letters with planted 12-letter words, K = 3, widths 10..14, both strands,
@@ -17,7 +18,7 @@
 //            as the model-odds estimate takes it for each draw.
 // After the table of Google Benchmark, a summary prints ns per position for
 // each kernel and the ratio (processor time, which moves less than wall time
-// on a shared machine); the modules and sites passes together give the
+// on a shared machine; the median with repetitions); the modules and sites passes together give the
 // per-position figure of one iteration's deterministic work.
 
 #include <benchmark/benchmark.h>
@@ -30,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -319,12 +321,18 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
+            // with --benchmark_repetitions the median, else the one run
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (!median && run.run_type != Run::RT_Iteration) continue;
+            if (run.iterations == 0) continue;
+            const std::string name = run.run_name.function_name;
+            if (!median && medians_.count(name)) continue;
             const auto found = run.counters.find("positions");
             if (found == run.counters.end()) continue;
             const double seconds = run.cpu_accumulated_time / static_cast<double>(run.iterations);
-            nsPerPosition_[run.run_name.function_name] = seconds / found->second.value * 1e9;
-            seconds_[run.run_name.function_name] = seconds;
+            nsPerPosition_[name] = seconds / found->second.value * 1e9;
+            seconds_[name] = seconds;
+            if (median) medians_.insert(name);
         }
     }
     void Finalize() override {
@@ -359,6 +367,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   private:
     std::map<std::string, double> nsPerPosition_;
     std::map<std::string, double> seconds_;
+    std::set<std::string> medians_;
 };
 
 }  // namespace
