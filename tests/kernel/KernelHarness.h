@@ -15,7 +15,7 @@ namespace kerneltest {
 
 enum class Background { kFirstOrder, kLocal, kPerSequence, kFile };
 
-struct Spec {
+struct CaseInput {
     std::vector<int> lengths;  // one sequence per entry
     std::vector<int> widths;   // K = widths.size()
     bool bothStrands = true;
@@ -27,17 +27,17 @@ struct Spec {
     unsigned seed = 1;
 };
 
-// Sequences drawn from spec.seed, with each motif's consensus planted on
+// Sequences drawn from input.seed, with each motif's consensus planted on
 // either strand; matrices that favour the consensus; parameters of the
 // size a run sees. The faithful likelihood tables are filled; the kernel's
 // inputs take their background from the faithful background slots.
 class Harness {
   public:
-    explicit Harness(const Spec& spec);
+    explicit Harness(const CaseInput& input);
 
     CGibbsDP& g() { return fixture.sampler; }
-    int K() const { return static_cast<int>(spec.widths.size()); }
-    int Length(int s) const { return spec.lengths[s]; }
+    int K() const { return static_cast<int>(input.widths.size()); }
+    int Length(int s) const { return input.lengths[s]; }
     // The faithful table of sequence s: rows of 2K + 1 logs.
     double* Table(int s) { return tables[s].data(); }
     // Sum of the background slots of rows from .. to of sequence s (0 when empty).
@@ -45,7 +45,7 @@ class Harness {
     kernel::Sequence Sequence(int s) const;
     kernel::Parameters Parameters() const;
 
-    Spec spec;
+    CaseInput input;
     testsupport::SamplerFixture fixture;
     std::vector<std::vector<double>> tables;
     std::vector<std::vector<double>> theta;
@@ -62,11 +62,11 @@ class Harness {
 // The cases every quantity is compared on: lengths 0 to a few hundred, N
 // letters, masked windows, both strands and one, K = 1 and 3, every
 // background, a matrix with zeros, widths 1 to 49, short modules.
-struct NamedSpec {
+struct NamedCase {
     const char* name;
-    Spec spec;
+    CaseInput input;
 };
-std::vector<NamedSpec> EquivalenceCases();
+std::vector<NamedCase> EquivalenceCases();
 
 // Figures for the test report: "1.23e-14 4.56e-13 ...".
 std::string Figures(const std::vector<double>& values);

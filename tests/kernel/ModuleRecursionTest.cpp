@@ -63,10 +63,10 @@ void CompareOdds(double kernelOdds, double faithful, MaxDiff& diff) {
 TEST(ModuleRecursion, AgreesWithTheFaithfulKernel) {
     for (const auto& c : kerneltest::EquivalenceCases()) {
         SCOPED_TRACE(c.name);
-        Harness h(c.spec);
+        Harness h(c.input);
         CGibbsDP& g = h.g();
         MaxDiff dG, dW, dF, dOdds, dLogLik;
-        for (int s = 0; s < static_cast<int>(c.spec.lengths.size()); ++s) {
+        for (int s = 0; s < static_cast<int>(c.input.lengths.size()); ++s) {
             const int n = h.Length(s);
             const KernelValues v = RunKernel(h, s);
             const double faithfulLogLik = g.ProbSeqGParam(s, h.x, h.mixWeights.data(), h.Table(s));
@@ -76,7 +76,7 @@ TEST(ModuleRecursion, AgreesWithTheFaithfulKernel) {
             g.ModuleForward(h.Table(s), n, h.x, h.mixWeights.data(), G.data(), W.data(), F.data(),
                             nullptr);
             g.ModuleOdds(n, std::log(h.x), G.data(), F.data(), odds.data());
-            const int a = std::min(c.spec.moduleLength, n);
+            const int a = std::min(c.input.moduleLength, n);
             for (int i = 0; i < n; ++i) {
                 dG.Log(kernel::LogScaled(v.g[i], v.gExp[i]) + h.SlotSum(s, 0, i), G[i]);
                 dF.Log(kernel::LogScaled(v.f[i], v.fExp[i]) + h.SlotSum(s, 0, i), F[i]);
@@ -118,7 +118,7 @@ long double LogSumLong(long double a, long double b) {
 Reference LongReference(Harness& h, int s) {
     const int n = h.Length(s);
     const int K = h.K();
-    const int a = std::min(h.spec.moduleLength, n);
+    const int a = std::min(h.input.moduleLength, n);
     std::vector<long double> logPi(K + 1);
     for (int k = 0; k <= K; ++k) logPi[k] = std::log(static_cast<long double>(h.mixWeights[k]));
     const long double logX = std::log(static_cast<long double>(h.x));
@@ -130,7 +130,7 @@ Reference LongReference(Harness& h, int s) {
         const double* row = h.Table(s) + static_cast<std::size_t>(i) * (2 * K + 1);
         long double v = (i > 0 ? r.G[i - 1] : 0.0L) + row[2 * K] + logPi[K];
         for (int k = 0; k < K && i > 0; ++k) {
-            const int w = h.spec.widths[k];
+            const int w = h.input.widths[k];
             if (i + 1 < w) continue;
             long double site = LogSumLong(row[2 * k], row[2 * k + 1]) + logPi[k] + std::log(0.5L) +
                                (i + 1 > w ? r.G[i - w] : 0.0L);
@@ -157,15 +157,15 @@ Reference LongReference(Harness& h, int s) {
 // is the closer of the two kernels; against the faithful kernel it agrees
 // within that kernel's own rounding.
 TEST(ModuleRecursion, LongSequencesKeepTheirScale) {
-    kerneltest::Spec spec;
-    spec.lengths = {1000000};
-    spec.widths = {10, 12, 14};
-    spec.nShare = 0.001;
-    spec.seed = 99;
-    Harness h(spec);
+    kerneltest::CaseInput input;
+    input.lengths = {1000000};
+    input.widths = {10, 12, 14};
+    input.nShare = 0.001;
+    input.seed = 99;
+    Harness h(input);
     CGibbsDP& g = h.g();
     const int n = h.Length(0);
-    const int a = spec.moduleLength;
+    const int a = input.moduleLength;
     const KernelValues v = RunKernel(h, 0);
     std::vector<double> G(n), W(n), F(n), odds(n);
     g.ModuleForward(h.Table(0), n, h.x, h.mixWeights.data(), G.data(), W.data(), F.data(), nullptr);
@@ -208,8 +208,8 @@ TEST(ModuleRecursion, LongSequencesKeepTheirScale) {
 TEST(ModuleRecursion, RingsGiveTheBitsOfWholeArrays) {
     for (const auto& c : kerneltest::EquivalenceCases()) {
         SCOPED_TRACE(c.name);
-        Harness h(c.spec);
-        for (int s = 0; s < static_cast<int>(c.spec.lengths.size()); ++s) {
+        Harness h(c.input);
+        for (int s = 0; s < static_cast<int>(c.input.lengths.size()); ++s) {
             const int n = h.Length(s);
             const KernelValues whole = RunKernel(h, s);
             std::vector<double> g(n), odds(n);
@@ -222,7 +222,7 @@ TEST(ModuleRecursion, RingsGiveTheBitsOfWholeArrays) {
             EXPECT_EQ(forDraw, whole.logLik);
             EXPECT_EQ(alone, whole.logLik);
             EXPECT_TRUE(g == whole.g && gExp == whole.gExp);
-            const int a = std::min(c.spec.moduleLength, n);
+            const int a = std::min(c.input.moduleLength, n);
             for (int i = std::max(0, a - 1); i < n; ++i) EXPECT_EQ(odds[i], whole.odds[i]) << i;
         }
     }

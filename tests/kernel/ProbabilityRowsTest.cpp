@@ -25,11 +25,11 @@ constexpr double kRowTolerance = 1e-12;
 TEST(ProbabilityRows, AreTheFaithfulWindowsOverTheirBackground) {
     for (const auto& c : kerneltest::EquivalenceCases()) {
         SCOPED_TRACE(c.name);
-        Harness h(c.spec);
+        Harness h(c.input);
         const int K = h.K();
         MaxDiff diff;
         int impossibleNonZero = 0;
-        for (int s = 0; s < static_cast<int>(c.spec.lengths.size()); ++s) {
+        for (int s = 0; s < static_cast<int>(c.input.lengths.size()); ++s) {
             const int n = h.Length(s);
             if (n == 0) continue;
             std::vector<double> rows(static_cast<std::size_t>(2 * K) * n);
@@ -37,7 +37,7 @@ TEST(ProbabilityRows, AreTheFaithfulWindowsOverTheirBackground) {
             for (int j = 0; j < n; ++j) {
                 const double* row = h.Table(s) + static_cast<std::size_t>(j) * (2 * K + 1);
                 for (int k = 0; k < K; ++k) {
-                    const int w = c.spec.widths[k];
+                    const int w = c.input.widths[k];
                     for (int d = 0; d < 2; ++d) {
                         const double ratio = rows[static_cast<std::size_t>(2 * k + d) * n + j];
                         if (row[2 * k + d] == kLogImpossible) {
@@ -57,11 +57,11 @@ TEST(ProbabilityRows, AreTheFaithfulWindowsOverTheirBackground) {
 
 TEST(ProbabilityRows, FirstOrderRowsAreTheBackgroundSlots) {
     Harness h([] {
-        kerneltest::Spec spec;
-        spec.lengths = {1, 2, 250};
-        spec.widths = {10};
-        spec.nShare = 0.1;
-        return spec;
+        kerneltest::CaseInput input;
+        input.lengths = {1, 2, 250};
+        input.widths = {10};
+        input.nShare = 0.1;
+        return input;
     }());
     CGibbsDP& g = h.g();
     for (int s = 0; s < 3; ++s) {

@@ -14,12 +14,12 @@
 TEST(SequenceArrays, LogBackgroundIsTheSumOfTheRowLogs) {
     for (const auto background : {kerneltest::Background::kFirstOrder,
                                   kerneltest::Background::kLocal, kerneltest::Background::kFile}) {
-        kerneltest::Spec spec;
-        spec.lengths = {1, 200, 5000};
-        spec.widths = {10};
-        spec.nShare = 0.05;
-        spec.background = background;
-        kerneltest::Harness h(spec);
+        kerneltest::CaseInput input;
+        input.lengths = {1, 200, 5000};
+        input.widths = {10};
+        input.nShare = 0.05;
+        input.background = background;
+        kerneltest::Harness h(input);
         for (int s = 0; s < 3; ++s) {
             const kernel::Sequence seq = h.Sequence(s);
             const int n = h.Length(s);

@@ -53,19 +53,19 @@ std::vector<double> FaithfulH(CGibbsDP& g, const double* table, const double* lo
 TEST(SiteRecursion, AgreesWithTheFaithfulKernel) {
     for (const auto& c : kerneltest::EquivalenceCases()) {
         SCOPED_TRACE(c.name);
-        Harness h(c.spec);
+        Harness h(c.input);
         CGibbsDP& g = h.g();
         const int K = h.K();
-        const int candidates = K * (c.spec.bothStrands ? 2 : 1);
-        const int wMin = *std::min_element(c.spec.widths.begin(), c.spec.widths.end());
+        const int candidates = K * (c.input.bothStrands ? 2 : 1);
+        const int wMin = *std::min_element(c.input.widths.begin(), c.input.widths.end());
         std::vector<double> logPi(K + 1);
         g.LogMixWeights(h.mixWeights.data(), logPi.data());
         MaxDiff dH, dCandidate;
         kernel::Work work;
-        for (int s = 0; s < static_cast<int>(c.spec.lengths.size()); ++s) {
+        for (int s = 0; s < static_cast<int>(c.input.lengths.size()); ++s) {
             const int n = h.Length(s);
             if (n == 0) continue;
-            const int a = std::min(c.spec.moduleLength, n);
+            const int a = std::min(c.input.moduleLength, n);
             for (const int b : std::set<int>{0, (n - a) / 2, n - a}) {
                 const std::vector<double> H = FaithfulH(g, h.Table(s), logPi.data(), b, a);
                 std::vector<double> hm(a), cumulative(static_cast<std::size_t>(a) * candidates);
