@@ -82,7 +82,7 @@ double ModuleForward(const Model& model, const Sequence& seq, Work& work, const 
         work.total.resize(chunk);
     }
     const int wMax = model.maxWidth;
-    const Path path = ActivePath();
+    [[maybe_unused]] const Path path = ActivePath();  // read only on x86
     // the arrays asked for, or rings that keep what the recursions read back
     const Track g = out.g ? Track{out.g, out.gExp, -1}
                           : Ring(work.prefixRing, work.prefixRingExp, std::max(a, wMax) + 1);

@@ -45,7 +45,7 @@ void MotifRowsScalar(const MotifRowJob& job, int from) {
 void FillRows(const Model& model, const Sequence& seq, int j0, int j1, double* rows) {
     const int m = j1 - j0;
     if (m <= 0) return;
-    const Path path = ActivePath();
+    [[maybe_unused]] const Path path = ActivePath();  // read only on x86
     for (int k = 0; k < model.motifCount; ++k) {
         MotifRowJob job;
         job.tables = model.tables.data() + model.tableOffset[k];

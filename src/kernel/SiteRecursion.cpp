@@ -58,7 +58,7 @@ void SiteWindow(const Model& model, const Sequence& seq, int b, int n, Work& wor
     const double piBg = model.piBg;
     const int wMax = model.maxWidth;
     const Track track{h, hExp, -1};
-    const Path path = ActivePath();
+    [[maybe_unused]] const Path path = ActivePath();  // read only on x86
     int hChanged = 0;    // the last position whose exponent differs from its predecessor's
     double hPrev = 1.0;  // h_{t-1} and its exponent
     int hPrevExp = 0;
