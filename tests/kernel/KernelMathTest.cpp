@@ -1,0 +1,76 @@
+// The kernel's own Log and Exp against the 80-bit library functions: within
+// 2 units in the last place over the whole range (the bound the header
+// states), exact where the value is exact, and never NaN or infinite.
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "kernel/KernelHarness.h"
+#include "kernel/KernelMath.h"
+
+namespace {
+
+// |actual - expected| in units in the last place of the double nearest expected.
+double Ulps(double actual, long double expected) {
+    const double e = static_cast<double>(expected);
+    const double ulp = std::nextafter(std::fabs(e), INFINITY) - std::fabs(e);
+    return static_cast<double>(std::fabs(static_cast<long double>(actual) - expected)) / ulp;
+}
+
+}  // namespace
+
+TEST(KernelMath, LogAndExpWithinTwoUlps) {
+    std::mt19937_64 gen(3);
+    std::uniform_real_distribution<double> exponent(-1070.0, 1020.0);
+    std::uniform_real_distribution<double> argument(-708.0, 709.0);
+    std::uniform_real_distribution<double> near(-2.0, 2.0);
+    double worstLog = 0.0;
+    double worstExp = 0.0;
+    for (int i = 0; i < 200000; ++i) {
+        const double x = std::exp2(exponent(gen));
+        if (std::fabs(x - 1.0) > 1e-300)
+            worstLog =
+                std::max(worstLog, Ulps(kernel::Log(x), std::log(static_cast<long double>(x))));
+        const double y = 1.0 + near(gen) * 1e-3;  // near 1, where ln is small
+        if (y != 1.0)
+            worstLog =
+                std::max(worstLog, Ulps(kernel::Log(y), std::log(static_cast<long double>(y))));
+        const double z = i % 2 ? argument(gen) : near(gen);
+        worstExp = std::max(worstExp, Ulps(kernel::Exp(z), std::exp(static_cast<long double>(z))));
+    }
+    EXPECT_LE(worstLog, 2.0);
+    EXPECT_LE(worstExp, 2.0);
+    RecordProperty("worst ulps: Log Exp", kerneltest::Figures({worstLog, worstExp}));
+}
+
+TEST(KernelMath, EdgesOfTheRange) {
+    struct Case {
+        double x;
+        double log;  // expected Log(x)
+    };
+    const std::vector<Case> logs = {
+        {1.0, 0.0},
+        {0.0, kernel::kLogOfZero},
+        {-1.0, kernel::kLogOfZero},
+        {NAN, kernel::kLogOfZero},
+        {INFINITY, std::log(DBL_MAX)},
+        {4.9406564584124654e-324, std::log(4.9406564584124654e-324)},  // the smallest subnormal
+    };
+    for (const Case& c : logs)
+        EXPECT_NEAR(kernel::Log(c.x), c.log, 1e-15 * std::max(1.0, std::fabs(c.log))) << c.x;
+    struct ExpCase {
+        double x;
+        double exp;
+    };
+    const std::vector<ExpCase> exps = {
+        {0.0, 1.0}, {-800.0, 0.0}, {800.0, DBL_MAX}, {NAN, 0.0}, {-744.0, std::exp(-744.0)},
+    };
+    for (const ExpCase& c : exps) EXPECT_NEAR(kernel::Exp(c.x), c.exp, 4.95e-324) << c.x;
+    // a scaled value's log, far outside the range of a double
+    EXPECT_NEAR(kernel::LogScaled(1.5, -3000000), std::log(1.5) - 3000000 * std::log(2.0), 1e-9);
+    EXPECT_TRUE(std::isfinite(kernel::LogScaled(0.0, -(1 << 30))));
+}
