@@ -12,7 +12,7 @@
 #include <fstream>
 
 #include "core/Sizes.h"
-#include "sampler/SequenceSweep.h"
+#include "limits/SweepSizes.h"
 
 namespace limits {
 
@@ -69,7 +69,7 @@ long long EstimateRunBytes(const RunShape& shape) {
                             (kChunkRows * (2 * K + 1) * 8.0L + 2.0L * 8 * shape.maxLength) +
                         2.0L * 8 * std::max(kBlockLetters, shape.maxLength) +
                         2.0L * shape.nameBytes + kProgramBytes;
-    const long double kept = SequenceSweep::KeptRowBytes(
+    const long double kept = sweep::KeptRowBytes(
         shape.totalLength, static_cast<int>(std::min(K, 1LL << 20)), shape.bothStrands);
     const long double local = shape.localBackground ? shape.totalLength * 8.0L : 0;
     bytes += kept + local;

@@ -47,13 +47,6 @@ void SequenceSweep::ForEachInOrder(int count, const std::function<void(int, int)
     phaseSeconds_ += ThreadSeconds() - start - inOrder;
 }
 
-long long SequenceSweep::KeptRowBytes(long long letters, int motifCount, bool bothStrands,
-                                      long long limit) {
-    const long long perLetter = (2LL * motifCount + 1 + (bothStrands ? motifCount : 0)) * 8;
-    if (letters <= 0 || letters > limit / perLetter) return 0;
-    return letters * perLetter;
-}
-
 SequenceSweep::SequenceSweep(int threads, CGibbsDP& g, long long blockLetters,
                              long long blockCandidates, long long keptRowBytes)
     : pool_(std::max(threads, 1)), blockLetters_(blockLetters), blockCandidates_(blockCandidates) {
@@ -74,7 +67,8 @@ SequenceSweep::SequenceSweep(int threads, CGibbsDP& g, long long blockLetters,
     seqLogLik_.resize(S);
     long long total = 0;
     for (int s = 0; s < S; ++s) total += lengths[s];
-    if (KeptRowBytes(total, g.settings.motifCount, g.settings.bothStrands, keptRowBytes) > 0) {
+    if (sweep::KeptRowBytes(total, g.settings.motifCount, g.settings.bothStrands, keptRowBytes) >
+        0) {
         keptOffset_.resize(S);
         long long at = 0;
         for (int s = 0; s < S; ++s) {
