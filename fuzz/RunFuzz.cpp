@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     setup.outFile = out.c_str();
     setup.seed = 1;
     SamplingRun run(settings, setup);
-    run.DataAugmentation();
+    fuzzinput::Require(run.DataAugmentation() == RunEnd::kFinished, "a readable input is set up");
     fuzzinput::Require(!std::isnan(run.sampler.state.bestLogPost), "the best score is a number");
     unlink(out.c_str());
     unlink((out + "_modpr.txt").c_str());

@@ -67,6 +67,7 @@ void RemoveChainFiles(const std::string& outFile, int chains) {
 struct ChainOutcome {
     double bestLogPost = 0.0;
     bool failedFiles = false;  // a results file of the chain could not be written
+    bool setupFailed = false;  // an input could not be used (the error is printed)
 };
 
 // Chain c as a complete run with the given seed, its results files to its
@@ -81,8 +82,11 @@ ChainOutcome RunChain(const Settings& settings, const std::string& outFile, int 
     setup.seed = seed;
     SamplingRun run(settings.model, std::move(setup));
     SummaryRecorder recorder(chainSummary);
-    run.DataAugmentation(chainSummary ? &recorder : nullptr);
-    return ChainOutcome{run.sampler.state.bestLogPost, !run.failedFiles.empty()};
+    if (run.DataAugmentation(chainSummary ? &recorder : nullptr) == RunEnd::kSetupFailed) {
+        PrintSetupError(run.setupError);
+        return ChainOutcome{0.0, false, true};
+    }
+    return ChainOutcome{run.sampler.state.bestLogPost, !run.failedFiles.empty(), false};
 }
 
 void PrintChainLine(int c, unsigned int seed, double bestLogPost) {
@@ -127,6 +131,7 @@ int RunInTurn(const Settings& settings, unsigned int first, const std::string& o
         const unsigned int seed = first + static_cast<unsigned int>(c);
         const ChainOutcome outcome =
             RunChain(settings, outFile, c, seed, summary ? &chainSummary : nullptr);
+        if (outcome.setupFailed) return kSetupFailed;
         PrintChainLine(c, seed, outcome.bestLogPost);
         if (outcome.failedFiles) status = 1;
         if (chosen < 0 || outcome.bestLogPost > chosenScore) {
@@ -258,6 +263,7 @@ int RunSideBySide(const Settings& settings, unsigned int first, const std::strin
                         if (summary) chainSummary = *summary;
                         const ChainOutcome outcome =
                             RunChain(own, outFile, c, seed, summary ? &chainSummary : nullptr);
+                        if (outcome.setupFailed) return 1;
                         *record = OutcomeRecord(outcome, summary ? &chainSummary : nullptr);
                         return 0;
                     },
@@ -330,7 +336,8 @@ int RunChains(const Settings& settings, int runIndex, const std::string& outFile
     const int threads = RunThreads(settings.execution);
     const int parallel = std::min(chains, threads);
     if (parallel <= 1) return RunInTurn(settings, first, outFile, summary, beforeResults);
-    ReadInputsOnce(settings);  // the chains' processes take the inputs read here
+    // the chains' processes take the inputs read here
+    if (!ReadInputsOnce(settings)) return kSetupFailed;
     return RunSideBySide(settings, first, outFile, summary, parallel,
                          std::max(1, threads / parallel), beforeResults);
 }

@@ -23,7 +23,8 @@ struct RunSummary;
 // version and run fields kept). Returns 0, 1 when a results file could not be
 // written, or 2 when a chain's process failed (it ended with an error, crashed
 // or was killed; one line on standard error names the chain and its exit
-// status): then nothing is appended. SIGINT or SIGTERM while chains run
+// status): then nothing is appended; kSetupFailed when an input cannot be
+// used (its error printed). SIGINT or SIGTERM while chains run
 // side by side kill them and then end this process by the same signal.
 int RunChains(const Settings& settings, int runIndex, const std::string& outFile,
               RunSummary* summary, const std::function<void()>& beforeResults);

@@ -63,33 +63,42 @@ void SamplingRun::OutputInfo(int t) {
     msg::Info("Finish runing iteration %d.\n", t);
 }
 
-bool SamplingRun::DataAugmentation(RunObserver* observer, RunControl* control) {
-    SetUpRun();
+void PrintSetupError(const SetupError& error) {
+    msg::ErrorLine("%s", error.line.c_str());
+    if (!error.detail.empty()) std::fprintf(stderr, "%s\n", error.detail.c_str());
+}
+
+RunEnd SamplingRun::DataAugmentation(RunObserver* observer, RunControl* control) {
+    if (!SetUpRun()) return RunEnd::kSetupFailed;
     const int first = control ? control->Start(*this) : 1;
-    if (first < 1) return false;
+    if (first < 1) return RunEnd::kStopped;
     for (int t = first; t <= settings.maxIter; ++t) {
         RunIteration(t);
         if (observer) observer->AfterIteration(*this, t, work.lastScore);
-        if (control && !control->Continue(*this, t)) return false;
+        if (control && !control->Continue(*this, t)) return RunEnd::kStopped;
     }
     if (control) control->BeforeResults(*this);
     FinishRun(observer);
-    return true;
+    return RunEnd::kFinished;
 }
 
 // SetUpRun: seeds the generator, reads the sequences and the optional input
 // files, builds the background, writes the echoed command line and the
 // sequence count, places the first sample and sizes the run's work data.
 // The first sample is scored against the first-order background of the
-// whole input; a local or per-sequence background is built after it.
-void SamplingRun::SetUpRun() {
+// whole input; a local or per-sequence background is built after it, and
+// the -b file's rows are taken last. False, with setupError, when an input
+// cannot be used.
+bool SamplingRun::SetUpRun() {
     rng::Seed(setup.seed);
-    ReadInputSeq(settings, setup.source, &inputs);
-    CheckRunFits(settings, setup.source, inputs);
+    if (!ReadInputSeq(settings, setup.source, &inputs, &setupError)) return false;
+    if (!CheckRunFits(settings, setup.source, inputs, &setupError)) return false;
     BuildSequenceCodes(settings, &inputs);
     sampler.Initialize();
     BuildBackground(&inputs);
-    if (settings.start.kind == StartKind::kMatrixFile) LoadInputPWM(settings, &inputs);
+    if (settings.start.kind == StartKind::kMatrixFile &&
+        !LoadInputPWM(settings, &inputs, &setupError))
+        return false;
     if (settings.start.kind == StartKind::kWordStart)
         inputs.inputPWM = WordStartMatrices(settings, inputs);
     if (settings.maskRepeats) MaskRepeatsForSites(settings, &inputs);
@@ -105,8 +114,12 @@ void SamplingRun::SetUpRun() {
     if (settings.background.kind == BackgroundKind::kLocal)
         BuildLocalBackground(settings.background.window, &inputs);
     if (settings.background.kind == BackgroundKind::kSequence) BuildSequenceBackground(&inputs);
+    if (settings.background.kind == BackgroundKind::kFile &&
+        !LoadBackgroundFile(settings, &inputs, &setupError))
+        return false;
     sweep = std::make_unique<SequenceSweep>(setup.source.threads, sampler);
     sampler.EnsureWorkArrays(0);
+    return true;
 }
 
 // RunIteration: iteration t (1-based) of the Gibbs sampler.

@@ -24,6 +24,17 @@ struct RunSetup {
     unsigned int seed = 0;
 };
 
+// How DataAugmentation ended.
+enum class RunEnd {
+    kFinished,     // the results are written (or were attempted: see failedFiles)
+    kStopped,      // the control stopped it; no results
+    kSetupFailed,  // an input could not be used: setupError says why; nothing written
+};
+
+// The lines of a set-up error, as the tool has always printed them: the
+// error line, then its detail on standard error.
+void PrintSetupError(const SetupError& error);
+
 class SamplingRun {
   public:
     // A run of these settings, which must outlive it.
@@ -34,12 +45,13 @@ class SamplingRun {
     // DataAugmentation: the whole run; the observer, when given, is told of
     // every iteration and of the finished results. With a control, the run
     // may continue a stored state and may stop after an iteration; a stopped
-    // run writes no results and returns false. The control hears of the end
-    // of the iterations before the results are written.
-    bool DataAugmentation(RunObserver* observer = nullptr, RunControl* control = nullptr);
-    // The stages of DataAugmentation: set-up, one iteration (t from 1), and
-    // the summary and reports.
-    void SetUpRun();
+    // run writes no results. The control hears of the end of the iterations
+    // before the results are written.
+    RunEnd DataAugmentation(RunObserver* observer = nullptr, RunControl* control = nullptr);
+    // The stages of DataAugmentation: set-up (false, with setupError, when an
+    // input cannot be used), one iteration (t from 1), and the summary and
+    // reports.
+    bool SetUpRun();
     void RunIteration(int t);
     void FinishRun(RunObserver* observer = nullptr);
     // The progress line of iteration t.
@@ -55,4 +67,6 @@ class SamplingRun {
     // Results files that could not be written, each with the reason; the run
     // driver reports them and the process then fails.
     std::vector<std::string> failedFiles;
+    // Why SetUpRun failed.
+    SetupError setupError;
 };

@@ -49,9 +49,9 @@ std::vector<std::string> InputPaths(const Settings& settings) {
 
 // The input files of a run, each with the checksum of its bytes as read
 // (once, kept for the runs); false with a message naming the file that
-// cannot be read.
+// cannot be read or used.
 bool InputChecksums(const Settings& settings, std::vector<CheckpointInput>* inputs) {
-    ReadInputsOnce(settings);
+    if (!ReadInputsOnce(settings)) return false;
     for (const std::string& path : InputPaths(settings)) {
         CheckpointInput input;
         input.path = path;
@@ -115,8 +115,11 @@ RunSetup RunSetupOf(const Settings& settings) {
     return setup;
 }
 
-void ReadInputsOnce(const Settings& settings) {
-    ReadInputFiles(settings.model, RunSetupOf(settings).source);
+bool ReadInputsOnce(const Settings& settings) {
+    SetupError error;
+    if (ReadInputFiles(settings.model, RunSetupOf(settings).source, &error)) return true;
+    PrintSetupError(error);
+    return false;
 }
 
 int RunModSampling(Settings* settings, int runIndex, OutputFolder* folder,
@@ -138,7 +141,7 @@ int RunModSampling(Settings* settings, int runIndex, OutputFolder* folder,
         status = RunChains(*settings, runIndex, outFile, &summary, [folder] {
             if (folder) folder->ReplaceEarlierRun();
         });
-        if (status > 1) return status;  // a chain failed: no results
+        if (status > 1 || status == kSetupFailed) return status;  // a chain failed: no results
     } else {
         RunSetup setup = RunSetupOf(*settings);
         setup.seed = seed;
@@ -158,8 +161,13 @@ int RunModSampling(Settings* settings, int runIndex, OutputFolder* folder,
         } else if (folder) {
             runControl = &replace;
         }
-        if (!run.DataAugmentation(observers.Empty() ? nullptr : &observers, runControl))
-            return control ? StoppedStatus(*control) : 1;
+        const RunEnd end =
+            run.DataAugmentation(observers.Empty() ? nullptr : &observers, runControl);
+        if (end == RunEnd::kSetupFailed) {
+            PrintSetupError(run.setupError);
+            return kSetupFailed;
+        }
+        if (end == RunEnd::kStopped) return control ? StoppedStatus(*control) : 1;
         status = run.failedFiles.empty() ? 0 : 1;
     }
     JudgeRun(*settings, &summary);
@@ -238,7 +246,7 @@ int RunTessalune(int argc, char** argv) {
         int status = 0;
         for (int r = 0; r < settings.execution.runCount; ++r) {
             const int result = RunModSampling(&settings, r, outdir);
-            if (result > 1) return 1;  // a failed chain ends the process
+            if (result > 1 || result == kSetupFailed) return 1;  // a failed chain ends the process
             if (result != 0) status = 1;
         }
         return status;
@@ -277,6 +285,7 @@ int CheckpointedRuns(Settings& settings, const std::vector<std::string>& words,
     for (int r = firstRun; r < e.runCount; ++r) {
         const int result =
             RunModSampling(&settings, r, folder, &control, r == firstRun ? resume : nullptr);
+        if (result == kSetupFailed) return 1;
         if (result > 1) return result;
         if (control.failed()) return 1;
         if (result != 0) {

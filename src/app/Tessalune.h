@@ -17,11 +17,15 @@ struct CheckpointInput;
 RunSetup RunSetupOf(const Settings& settings);
 // Reads the run's input files into the kept inputs (io/KeptInputs.h), as the
 // first run would, before anything needs them without a run of its own (the
-// checksums of a checkpoint, chains in child processes); a file that cannot
-// be used ends the process with the run's message.
-void ReadInputsOnce(const Settings& settings);
+// checksums of a checkpoint, chains in child processes); false after the
+// run's message when a file cannot be used.
+bool ReadInputsOnce(const Settings& settings);
+// What RunModSampling returns when the run could not be set up (an input
+// that cannot be used; the error is printed): the process ends with status 1.
+constexpr int kSetupFailed = -1;
 // One complete run (0-based run number runIndex). Returns 0, 1 when a
-// results file could not be written, or 2 when one of its chains failed.
+// results file could not be written, 2 when one of its chains failed, or
+// kSetupFailed.
 // With a folder (the --outdir), an earlier run's files there are replaced
 // before the results are written. With a control, the run keeps checkpoints
 // (continuing the state resume when given one); a run it stopped returns

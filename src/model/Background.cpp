@@ -23,14 +23,12 @@ namespace {
 // occur are left exactly as counted.
 constexpr double kBgFloor = 1e-6;
 
-[[noreturn]] void BackgroundFileError(const CString& name, long lineNo, const char* what) {
-    const std::string shown = io::InputName(name.CStr());
-    if (lineNo > 0) {
-        msg::ErrorLine("Background file error: %s, line %ld: %s", shown.c_str(), lineNo, what);
-    } else {
-        msg::ErrorLine("Background file error: %s: %s", shown.c_str(), what);
-    }
-    std::exit(1);
+bool BackgroundFileError(const std::string& name, long lineNo, const std::string& what,
+                         SetupError* error) {
+    error->line = "Background file error: " + io::InputName(name) +
+                  (lineNo > 0 ? ", line " + std::to_string(lineNo) : std::string()) + ": " + what;
+    error->detail.clear();
+    return false;
 }
 
 }  // namespace
@@ -92,9 +90,8 @@ double CGibbsDP::CalLogBgPrCodes(const std::uint8_t* codes, int m) const {
 // CalLogBgPrPos: the background slot (index 2K) of every row of every
 // sequence: ln P(letter j | letter j-1), ln P(letter 0) for the first row, and
 // -1.386 where the letter or the pair holds N. With -b the file's per-position
-// values (read once per process) then replace the slots it names; a file that
-// cannot be read or a malformed line ends the process with a message naming
-// the file and line.
+// values (inputs.backgroundFileRows, taken at set-up) then replace the slots
+// they name.
 void CGibbsDP::CalLogBgPrPos(double** posLogPr, const int* seqLengths) const {
     CalLogBgPrRows(posLogPr, seqLengths, 2 * settings.motifCount + 1, 2 * settings.motifCount);
 }
@@ -120,23 +117,21 @@ void CGibbsDP::CalLogBgPrRows(double** posLogPr, const int* seqLengths, int stri
         }
     }
     LocalBgRows(posLogPr, seqLengths, stride, slot);
-    if (!UsesBackgroundFile()) return;
+    if (!inputs.backgroundFileRows) return;
 
     // A, C, G, T codes to the file's probability order A, T, C, G
     static constexpr int kColumnOfCode[4] = {0, 2, 3, 1};
-    for (const io::BackgroundRow& row : BackgroundFileRows(settings, inputs)) {
+    for (const io::BackgroundRow& row : *inputs.backgroundFileRows) {
         const int code = base::Code(inputs.seqs[row.seq][row.pos]);
         posLogPr[row.seq][static_cast<long long>(row.pos) * stride + slot] =
             std::log(row.probATCG[kColumnOfCode[code]]);
     }
 }
 
-const std::vector<io::BackgroundRow>& BackgroundFileRows(const ModelSettings& settings,
-                                                         const RunInputs& inputs) {
+bool LoadBackgroundFile(const ModelSettings& settings, RunInputs* inputs, SetupError* error) {
     io::ReadFault fault;
-    const std::vector<io::BackgroundRow>* rows = io::KeptBackground(
-        settings.background.file, inputs.seqCount, inputs.seqLengths.data(), &fault);
-    if (!rows)
-        BackgroundFileError(settings.background.file.c_str(), fault.line, fault.what.c_str());
-    return *rows;
+    inputs->backgroundFileRows = io::KeptBackground(settings.background.file, inputs->seqCount,
+                                                    inputs->seqLengths.data(), &fault);
+    if (inputs->backgroundFileRows) return true;
+    return BackgroundFileError(settings.background.file, fault.line, fault.what, error);
 }

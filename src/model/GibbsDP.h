@@ -54,7 +54,6 @@ class CGibbsDP {
 
     // A sampled module length: -d, never with -s.
     bool LengthSampled() const { return settings.fixModuleLength == 0 && !settings.independent; }
-    bool UsesBackgroundFile() const { return settings.background.kind == BackgroundKind::kFile; }
     // Letters between two module-length steps.
     static constexpr int lengthStep = 10;
     // The run prints a progress line after every iteration that is a multiple of this.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/CString.h"
@@ -18,6 +19,13 @@ struct InputSource {
     CString seqFile;
     int threads = 1;
     long long maxMemory = 0;
+};
+
+// A set-up error: what app/ prints before it ends the process with status 1.
+// The set-up functions below neither print it nor end anything.
+struct SetupError {
+    std::string line;    // the error line (msg::ErrorLine)
+    std::string detail;  // then this line on standard error, when not empty
 };
 
 // The shape of a run of these settings before its input is read: motifs,
@@ -35,16 +43,15 @@ limits::RunShape SettingsShape(const ModelSettings& settings, const InputSource&
 // before the first
 // header (dropped) and repeated header lines are each reported by one
 // warning. A file that cannot be read, is corrupt, holds a control byte or
-// no header, or exceeds a limit ends the process with "Input sequence file
-// error!" and a line naming the file and the fault (or the memory check's
-// own line).
-void ReadInputSeq(const ModelSettings& settings, const InputSource& source, RunInputs* inputs);
+// no header, or exceeds a limit gives false with "Input sequence file error!"
+// and a line naming the file and the fault (or the memory check's own line).
+bool ReadInputSeq(const ModelSettings& settings, const InputSource& source, RunInputs* inputs,
+                  SetupError* error);
 
-// The run's checks once its input is read (limits::CheckRunFits): a run that
-// cannot fit the sampler's integer types or the memory ends the process with
-// one line.
-void CheckRunFits(const ModelSettings& settings, const InputSource& source,
-                  const RunInputs& inputs);
+// The run's checks once its input is read (limits::CheckRunFits): false with
+// one line for a run that cannot fit the sampler's integer types or the memory.
+bool CheckRunFits(const ModelSettings& settings, const InputSource& source, const RunInputs& inputs,
+                  SetupError* error);
 
 // Base codes, complement codes and the last-N index of every sequence. With
 // --soft-mask, lower-case letters count as N there, so that no site window
@@ -65,19 +72,18 @@ void BuildLocalBackground(int window, RunInputs* inputs);
 // A first-order background fitted to each sequence (letterLogBg).
 void BuildSequenceBackground(RunInputs* inputs);
 
-// Reads and checks the motif matrix file (-M) into inputs->inputPWM; a file
-// that cannot be used ends the process with a line naming it.
-void LoadInputPWM(const ModelSettings& settings, RunInputs* inputs);
+// Reads and checks the motif matrix file (-M) into inputs->inputPWM; false
+// with a line naming a file that cannot be used.
+bool LoadInputPWM(const ModelSettings& settings, RunInputs* inputs, SetupError* error);
 
 // Reads every input file of a run of these settings (the sequences, and the
 // -M and -b files when given) into the kept inputs, with the run's own checks
-// and messages: a file that cannot be used ends the process. Later runs,
-// chains and checkpoints then take what was kept, so an input that cannot be
-// reopened (a pipe, standard input) is read once.
-void ReadInputFiles(const ModelSettings& settings, const InputSource& source);
+// and messages: false with the error of the first file that cannot be used.
+// Later runs, chains and checkpoints then take what was kept, so an input
+// that cannot be reopened (a pipe, standard input) is read once.
+bool ReadInputFiles(const ModelSettings& settings, const InputSource& source, SetupError* error);
 
 // The good rows of the background file (-b), read once per process and
-// checked against the sequences; a file that cannot be used ends the process
-// with a line naming it and the line at fault.
-const std::vector<io::BackgroundRow>& BackgroundFileRows(const ModelSettings& settings,
-                                                         const RunInputs& inputs);
+// checked against the sequences, into inputs->backgroundFileRows; false with
+// a line naming a file that cannot be used and the line at fault.
+bool LoadBackgroundFile(const ModelSettings& settings, RunInputs* inputs, SetupError* error);

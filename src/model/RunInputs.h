@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/CString.h"
+#include "io/BackgroundFile.h"
 
 // Integer views of one sequence for the per-position loops, built once per run.
 struct SequenceCodes {
@@ -32,6 +33,9 @@ struct RunInputs {
     // sequence's own) background probability; empty when the first-order
     // background of the whole input serves.
     std::vector<std::vector<double>> letterLogBg;
+    // With -b: the file's good rows (read once per process, kept there),
+    // whose values replace the background slots they name; else null.
+    const std::vector<io::BackgroundRow>* backgroundFileRows = nullptr;
     // Matrices of the motif matrix file (rows smoothed) or of the enriched
     // words, applied at iteration 1.
     std::vector<std::vector<double>> inputPWM;

@@ -14,12 +14,12 @@
 
 namespace {
 
-[[noreturn]] void SequenceFileError(const CString& name, const char* detail) {
-    msg::ErrorLine("Input sequence file error!");
-    std::fprintf(stderr, "Tessalune: %s: %s\n",
-                 name.GetLength() ? io::InputName(name.CStr()).c_str() : "(no -i file given)",
-                 detail);
-    std::exit(1);
+bool SequenceFileError(const CString& name, const char* detail, SetupError* error) {
+    error->line = "Input sequence file error!";
+    error->detail = "Tessalune: ";
+    error->detail += name.GetLength() ? io::InputName(name.CStr()) : "(no -i file given)";
+    error->detail += std::string(": ") + detail;
+    return false;
 }
 
 }  // namespace
@@ -34,13 +34,15 @@ limits::RunShape SettingsShape(const ModelSettings& settings, const InputSource&
     return shape;
 }
 
-void ReadInputSeq(const ModelSettings& settings, const InputSource& source, RunInputs* inputs) {
+bool ReadInputSeq(const ModelSettings& settings, const InputSource& source, RunInputs* inputs,
+                  SetupError* error) {
     const CString& seqFile = source.seqFile;
-    if (!seqFile.GetLength()) SequenceFileError(seqFile, "no file");
+    if (!seqFile.GetLength()) return SequenceFileError(seqFile, "no file", error);
     const limits::RunShape shape = SettingsShape(settings, source);
     const limits::MemoryLimit available = limits::AvailableMemory(source.maxMemory);
     io::FastaReadSettings how;
     how.keepCase = true;
+    std::string memoryFault;  // the run cannot fit whatever its input
     how.fits = [&](const io::FastaProgress& read, std::string* why) {
         limits::RunShape soFar = shape;
         soFar.totalLength = read.letters;
@@ -49,17 +51,17 @@ void ReadInputSeq(const ModelSettings& settings, const InputSource& source, RunI
         soFar.nameBytes = read.nameBytes;
         bool inputCause = true;
         if (limits::CheckInputSoFar(soFar, available, why, &inputCause)) return true;
-        if (!inputCause) {
-            // the run cannot fit whatever its input: the memory check's own message
-            msg::ErrorLine("%s", why->c_str());
-            std::exit(1);
-        }
+        if (!inputCause) memoryFault = *why;
         return false;
     };
-    std::string error;
+    std::string fault;
     bool fresh = false;
-    const io::FastaRecords* read = io::KeptFasta(seqFile.CStr(), how, &error, &fresh);
-    if (!read) SequenceFileError(seqFile, error.c_str());
+    const io::FastaRecords* read = io::KeptFasta(seqFile.CStr(), how, &fault, &fresh);
+    if (!read && !memoryFault.empty()) {
+        *error = SetupError{memoryFault, ""};  // the memory check's own message
+        return false;
+    }
+    if (!read) return SequenceFileError(seqFile, fault.c_str(), error);
     const std::string name = io::InputName(seqFile.CStr());
     if (fresh && read->strayLetters > 0) {
         msg::Warning("%s: %lld letters before the first header line are ignored", name.c_str(),
@@ -92,12 +94,13 @@ void ReadInputSeq(const ModelSettings& settings, const InputSource& source, RunI
     }
     in.totalLength = static_cast<int>(read->totalLength);
     in.meanLength = in.seqCount > 0 ? static_cast<int>(read->totalLength / in.seqCount) : 0;
+    return true;
 }
 
 // CheckRunFits: the run's checks once its input is read (see
-// limits::CheckRunFits); a run that cannot fit ends the process with one line.
-void CheckRunFits(const ModelSettings& settings, const InputSource& source,
-                  const RunInputs& inputs) {
+// limits::CheckRunFits); false with one line for a run that cannot fit.
+bool CheckRunFits(const ModelSettings& settings, const InputSource& source, const RunInputs& inputs,
+                  SetupError* error) {
     limits::RunShape whole = SettingsShape(settings, source);
     whole.totalLength = inputs.totalLength;
     whole.seqCount = inputs.seqCount;
@@ -106,10 +109,9 @@ void CheckRunFits(const ModelSettings& settings, const InputSource& source,
         whole.nameBytes += inputs.seqNames[s].GetLength();
     }
     std::string tooLarge;
-    if (!limits::CheckRunFits(whole, source.maxMemory, &tooLarge)) {
-        msg::ErrorLine("%s", tooLarge.c_str());
-        std::exit(1);
-    }
+    if (limits::CheckRunFits(whole, source.maxMemory, &tooLarge)) return true;
+    *error = SetupError{tooLarge, ""};
+    return false;
 }
 
 void BuildSequenceCodes(const ModelSettings& settings, RunInputs* inputs) {
@@ -153,9 +155,13 @@ void MaskSiteWindows(const std::vector<std::vector<std::uint8_t>>& masks, RunInp
 }
 
 // ReadInputFiles: the reads of a run's set-up, in its order, without the run.
-void ReadInputFiles(const ModelSettings& settings, const InputSource& source) {
+bool ReadInputFiles(const ModelSettings& settings, const InputSource& source, SetupError* error) {
     RunInputs inputs;
-    ReadInputSeq(settings, source, &inputs);
-    if (settings.start.kind == StartKind::kMatrixFile) LoadInputPWM(settings, &inputs);
-    if (settings.background.kind == BackgroundKind::kFile) BackgroundFileRows(settings, inputs);
+    if (!ReadInputSeq(settings, source, &inputs, error)) return false;
+    if (settings.start.kind == StartKind::kMatrixFile && !LoadInputPWM(settings, &inputs, error))
+        return false;
+    if (settings.background.kind == BackgroundKind::kFile &&
+        !LoadBackgroundFile(settings, &inputs, error))
+        return false;
+    return true;
 }

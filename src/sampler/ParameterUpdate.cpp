@@ -102,15 +102,12 @@ void CGibbsDP::SampleParameters(double* moduleStartProb, double* mixWeights, dou
 
 namespace {
 
-[[noreturn]] void MatrixFileError(const CString& name, long lineNo, const std::string& what) {
-    const std::string shown = io::InputName(name.CStr());
-    if (lineNo > 0) {
-        msg::ErrorLine("Motif matrix file error: %s, line %ld: %s", shown.c_str(), lineNo,
-                       what.c_str());
-    } else {
-        msg::ErrorLine("Motif matrix file error: %s: %s", shown.c_str(), what.c_str());
-    }
-    std::exit(1);
+bool MatrixFileError(const std::string& name, long lineNo, const std::string& what,
+                     SetupError* error) {
+    error->line = "Motif matrix file error: " + io::InputName(name) +
+                  (lineNo > 0 ? ", line " + std::to_string(lineNo) : std::string()) + ": " + what;
+    error->detail.clear();
+    return false;
 }
 
 }  // namespace
@@ -118,19 +115,20 @@ namespace {
 // LoadInputPWM: reads and checks the motif matrix file (-M, any input, plain
 // or gzip-compressed; see io::ReadMatrixFile), read once per process, before
 // the run writes anything and takes its smoothed matrices. Blocks beyond the K-th are ignored with
-// a warning; a file that cannot be used ends the process with a line naming it.
-void LoadInputPWM(const ModelSettings& settings, RunInputs* inputs) {
+// a warning; a file that cannot be used gives false with a line naming it.
+bool LoadInputPWM(const ModelSettings& settings, RunInputs* inputs, SetupError* error) {
     io::ReadFault fault;
     bool fresh = false;
     const io::MatrixFileContent* content =
         io::KeptMatrices(settings.start.file, settings.motifCount, &fault, &fresh);
-    if (!content) MatrixFileError(settings.start.file.c_str(), fault.line, fault.what);
+    if (!content) return MatrixFileError(settings.start.file, fault.line, fault.what, error);
     inputs->inputPWM = content->matrices;
     if (fresh && content->ignored > 0) {
         msg::Warning("%s: %d matrix block(s) beyond the first %d ignored",
                      io::InputName(settings.start.file).c_str(), content->ignored,
                      settings.motifCount);
     }
+    return true;
 }
 
 // ReadInputPWM: replaces the widths, the matrices and the count-matrix

@@ -172,7 +172,7 @@ TEST(RunLoop, EveryIterationLeavesValidParametersAndAConsistentSample) {
         f.settings.maxIter = c.iterations;
         f.settings.burnIn = static_cast<int>(c.iterations * 0.7);
         f.run.setup.seed = 17;
-        f.run.SetUpRun();
+        ASSERT_TRUE(f.run.SetUpRun()) << f.run.setupError.line;
         double best = f->state.bestLogPost;
         Totals totals;
         const bool failedBefore = HasFailure();

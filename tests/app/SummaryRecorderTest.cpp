@@ -31,7 +31,7 @@ TEST(SummaryRecorder, AgreesWithTheResultsFile) {
     SamplingRun run(settings, setup);
     RunSummary summary;
     SummaryRecorder recorder(&summary);
-    run.DataAugmentation(&recorder);
+    ASSERT_EQ(run.DataAugmentation(&recorder), RunEnd::kFinished);
     const CGibbsDP& g = run.sampler;
 
     EXPECT_EQ(summary.commandLine, "./Tessalune -i crp0.fa");

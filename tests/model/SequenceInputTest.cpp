@@ -23,7 +23,8 @@ struct Sequences {
 
 Sequences Read(const std::string& fasta) {
     SamplerFixture f(fasta);
-    ReadInputSeq(f.settings, f.run.setup.source, &f.inputs);
+    SetupError error;
+    EXPECT_TRUE(ReadInputSeq(f.settings, f.run.setup.source, &f.inputs, &error)) << error.detail;
     Sequences read;
     for (int k = 0; k < f->inputs.seqCount; ++k) {
         read.names.emplace_back(f->inputs.seqNames[k].CStr(), f->inputs.seqNames[k].GetLength());

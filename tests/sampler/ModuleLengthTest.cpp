@@ -194,7 +194,7 @@ TEST(ModuleLength, ChoiceOfTheMove) {
             f.settings.maxIter = 40;
             f.settings.burnIn = 10;
             testing::internal::CaptureStdout();
-            f.run.SetUpRun();
+            ASSERT_TRUE(f.run.SetUpRun()) << f.run.setupError.line;
             testing::internal::GetCapturedStdout();
 
             unsigned int seed = 1;
@@ -245,7 +245,7 @@ TEST(ModuleLength, RunKeepsModuleWindowsInsideTheSequences) {
     f.settings.burnIn = 60;
     f.run.setup.seed = 11;
     testing::internal::CaptureStdout();
-    f.run.SetUpRun();
+    ASSERT_TRUE(f.run.SetUpRun()) << f.run.setupError.line;
     std::vector<int> lengthsSeen = {f->state.moduleLength};
     for (int t = 1; t <= f.settings.maxIter; ++t) {
         f.run.RunIteration(t);

@@ -238,7 +238,8 @@ TEST(MotifMatrixFile, ReadsAndSmoothsTheRows) {
         SamplerFixture f(Fasta({Letters(300)}));
         BuildState(f, std::vector<int>(c.K, 11), 200, 0, {1}, {});
         f.settings.start = {StartKind::kMatrixFile, f.scratch.Write("pwm.txt", c.text)};
-        LoadInputPWM(f.settings, &f.inputs);
+        SetupError error;
+        ASSERT_TRUE(LoadInputPWM(f.settings, &f.inputs, &error)) << error.line;
         MotifMatrices theta = NewMatrices(*f);
         for (int k = 0; k < c.K; ++k) {
             for (int e = 0; e < 44; ++e) theta[k][e] = 0.125;
@@ -269,7 +270,7 @@ TEST(MotifMatrixFile, AppliedInTheFirstIteration) {
     std::string rows;
     for (int j = 0; j < 6; ++j) rows += j % 2 ? "0 0 1 3\n" : "2 2 0 0\n";
     f.settings.start = {StartKind::kMatrixFile, f.scratch.Write("pwm.txt", ">6\n" + rows)};
-    f.run.SetUpRun();
+    ASSERT_TRUE(f.run.SetUpRun()) << f.run.setupError.line;
     const int otherWidth = f->state.widths[1];
     f.run.RunIteration(1);
     ASSERT_EQ(f->state.widths[0], 6);

@@ -160,11 +160,14 @@ SamplerFixture::SamplerFixture(const std::string& fasta) {
 void SamplerFixture::Setup(unsigned int seed) {
     std::srand(seed);
     const InputSource& source = run.setup.source;
-    ReadInputSeq(settings, source, &inputs);
-    CheckRunFits(settings, source, inputs);
+    SetupError error;
+    ASSERT_TRUE(ReadInputSeq(settings, source, &inputs, &error)) << error.detail;
+    ASSERT_TRUE(CheckRunFits(settings, source, inputs, &error)) << error.line;
     BuildSequenceCodes(settings, &inputs);
     run.sampler.Initialize();
     BuildBackground(&inputs);
+    if (settings.background.kind == BackgroundKind::kFile)
+        ASSERT_TRUE(LoadBackgroundFile(settings, &inputs, &error)) << error.line;
 }
 
 void ExpectSameSample(CGibbsDP& a, CGibbsDP& b) {

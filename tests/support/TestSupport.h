@@ -83,7 +83,8 @@ void ExpectWordScoresAreLetterSums(CGibbsDP& g, int s, const std::vector<double>
 // run.setup.source.seqFile), with the tool's default settings unless changed
 // before its set-up; its results files go to the scratch folder. Setup()
 // seeds the generator, reads the sequences with their codes, places the
-// initial state (Initialize) and builds the background, as a run does;
+// initial state (Initialize) and builds the background (with the -b file's
+// rows), as a run does;
 // run.SetUpRun() sets up the whole run instead.
 class SamplerFixture {
   public:
