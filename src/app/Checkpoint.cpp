@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -19,9 +20,8 @@
 #include "core/Random.h"
 #include "export/RunSummary.h"
 #include "files/WholeFiles.h"
+#include "parallel/StopSignals.h"
 #include "settings/CommandLine.h"
-
-volatile std::sig_atomic_t gStopSignal = 0;
 
 namespace {
 
@@ -41,10 +41,6 @@ std::uint64_t Fnv(std::uint64_t h, const char* bytes, std::size_t n) {
 double NowSeconds() {
     using clock = std::chrono::steady_clock;
     return std::chrono::duration<double>(clock::now().time_since_epoch()).count();
-}
-
-void StopHandler(int signal) {
-    gStopSignal = signal;
 }
 
 // Values written in the machine's byte order (a checkpoint is continued on
@@ -522,15 +518,6 @@ void PutState(Writer& w, const SamplingRun& run, const RunSummary* trace) {
 
 }  // namespace
 
-void CatchStopSignals() {
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = StopHandler;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
-
 CheckpointControl::CheckpointControl(std::string path, double minutes, long long stopAfter,
                                      std::vector<std::string> words,
                                      std::vector<CheckpointInput> inputs,
@@ -583,10 +570,10 @@ int CheckpointControl::Start(SamplingRun& run) {
     // on; a stop signal ends the replay, leaving the checkpoint as it is.
     rng::Seed(run.setup.seed);
     for (unsigned long long i = 0; i < d.draws; ++i) {
-        if ((i & kReplayCheckEvery) == 0 && gStopSignal != 0) {
+        if ((i & kReplayCheckEvery) == 0 && stop::Signal() != 0) {
             std::fprintf(stderr, "Stopped while restoring the state of %s; it is kept as it was\n",
                          path_.c_str());
-            stopSignal_ = gStopSignal;
+            stopSignal_ = stop::Signal();
             return 0;
         }
         rng::Next();
@@ -628,7 +615,7 @@ int CheckpointControl::Start(SamplingRun& run) {
 bool CheckpointControl::Continue(const SamplingRun& run, int t) {
     faults::Reached(faults::kIteration);
     if (stopAfter_ > 0 && iterationsBefore_ + t == stopAfter_) std::raise(SIGTERM);
-    const int signal = gStopSignal;
+    const int signal = stop::Signal();
     if (signal != 0) {
         if (!Save(&run, runIndex_, t, run.setup.seed)) {
             failed_ = true;

@@ -14,7 +14,6 @@
 // same folder, synced, then renamed over the old one.
 #pragma once
 
-#include <csignal>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -107,11 +106,6 @@ unsigned long long DrawBound(int iterations, int motifCount, int seqCount, long 
 bool CutBackResults(const std::string& path, const CheckpointData& data, std::string* error);
 
 class OutputFolder;
-
-// The signal that asked the process to stop (SIGINT or SIGTERM), 0 if none.
-extern volatile std::sig_atomic_t gStopSignal;
-// Makes SIGINT and SIGTERM set gStopSignal instead of ending the process.
-void CatchStopSignals();
 
 // The run control of a checkpointed run: restores a loaded state at the
 // start (when given one), writes the state every interval and, after a stop

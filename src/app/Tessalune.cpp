@@ -25,6 +25,7 @@
 #include "export/SummaryWarnings.h"
 #include "io/KeptInputs.h"
 #include "model/InputFiles.h"
+#include "parallel/StopSignals.h"
 #include "settings/CommandLine.h"
 #include "settings/SummarySettings.h"
 
@@ -281,7 +282,7 @@ int CheckpointedRuns(Settings& settings, const std::vector<std::string>& words,
         ResultsFilePath(settings.output.outdir, settings.output.outFile.CStr());
     CheckpointControl control(path, e.checkpointMinutes, e.stopAfterIteration, words, inputs,
                               {results, results + "_modpr.txt"}, folder);
-    CatchStopSignals();
+    stop::Catch();  // a stop signal saves the state and ends the run
     for (int r = firstRun; r < e.runCount; ++r) {
         const int result =
             RunModSampling(&settings, r, folder, &control, r == firstRun ? resume : nullptr);
