@@ -12,5 +12,6 @@ struct RunSummary;
 bool CheckControlOption(const INPUTPARAMETER& param);
 
 // Judges the finished run of summary (its motifs, seed and parameters) and
-// keeps the report in summary->significance for the standard files.
-void JudgeRun(const INPUTPARAMETER& param, RunSummary* summary);
+// keeps the report in summary->significance for the standard files. The
+// motifs tried are K x chains x configurations (those --accurate tried).
+void JudgeRun(const INPUTPARAMETER& param, RunSummary* summary, int configurations = 1);

@@ -1,0 +1,285 @@
+#include "app/AccurateRuns.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "app/SignificanceStep.h"
+#include "choice/CandidateChoice.h"
+#include "core/Messages.h"
+#include "io/FastaFile.h"
+#include "io/KeptInputs.h"
+#include "model/GibbsDP.h"
+#include "parallel/ChildProcesses.h"
+#include "parallel/ThreadPool.h"
+#include "significance/Significance.h"
+
+namespace {
+
+std::string NumberText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+std::string CandidateName(const INPUTPARAMETER& p) {
+    const RunOptions& o = p.options;
+    std::string name = p.independent ? "independent motifs" : "modules";
+    if (o.localBgWindow > 0) {
+        name += ", local background";
+    } else if (o.sequenceBackground) {
+        name += ", per-sequence background";
+    } else if (p.useBgFile) {
+        name += ", background file";
+    } else {
+        name += ", input background";
+    }
+    name += o.siteCost > 0.0 ? ", site cost " + NumberText(o.siteCost) : ", no site cost";
+    return name;
+}
+
+std::string CandidateOptions(const INPUTPARAMETER& p) {
+    const RunOptions& o = p.options;
+    std::string text;
+    auto add = [&text](const std::string& word) { text += (text.empty() ? "" : " ") + word; };
+    if (p.independent) add("-s");
+    if (o.wordStart) add("--word-start");
+    if (o.siteCost > 0.0) add("--site-cost " + NumberText(o.siteCost));
+    if (o.maskRepeats) add("--mask-repeats");
+    if (o.localBgWindow > 0) add("--local-bg " + std::to_string(o.localBgWindow));
+    if (o.sequenceBackground) add("--seq-bg");
+    return text.empty() ? "no model option" : text;
+}
+
+// The sequence lengths of the input as the run reads it; empty when it
+// cannot be read (the run then says why).
+std::vector<int> InputLengths(const INPUTPARAMETER& param) {
+    std::string error;
+    bool fresh = false;
+    const io::FastaRecords* kept =
+        io::KeptFasta(param.seqFile.CStr(), io::FastaReadSettings(), &error, &fresh);
+    std::vector<int> lengths;
+    if (!kept) return lengths;
+    for (const std::string& s : kept->seqs) lengths.push_back(static_cast<int>(s.size()));
+    return lengths;
+}
+
+// A folder of its own for the trial runs' results files, in $TMPDIR or /tmp.
+std::string TrialFolder() {
+    const char* env = std::getenv("TMPDIR");
+    std::string path = std::string(env && *env ? env : "/tmp") + "/tessalune-accurate-XXXXXX";
+    if (!mkdtemp(&path[0])) return "";
+    return path;
+}
+
+void RemoveTrialFolder(const std::string& folder, int candidates) {
+    if (folder.empty()) return;
+    for (int c = 0; c < candidates; ++c) {
+        const std::string file = folder + "/candidate" + std::to_string(c + 1) + ".txt";
+        std::remove(file.c_str());
+        std::remove((file + "_modpr.txt").c_str());
+    }
+    ::rmdir(folder.c_str());
+}
+
+// The trial run of one candidate, in a child process: its significance
+// reduced to its score, as the record "evidence words tested bestLog10E".
+int TrialRun(const INPUTPARAMETER& param, const std::string& outFile, unsigned int seed,
+             int configurations, std::string* record) {
+    CGibbsDP sampler;
+    ConfigureSampler(sampler, &param);
+    sampler.outFile = outFile.c_str();
+    sampler.seed = seed;
+    RunSummary summary;
+    SummaryRecorder recorder(&summary);
+    sampler.DataAugmentation(&recorder);
+    JudgeRun(param, &summary, configurations);
+    const choice::CandidateScore score =
+        choice::ScoreCandidate(summary.significance, param.bothStrands != 0);
+    char text[128];
+    std::snprintf(text, sizeof text, "%.17g %d %d %.17g", score.evidence, score.significantWords,
+                  score.anyTested ? 1 : 0, score.bestLog10E);
+    *record = text;
+    return 0;
+}
+
+bool ReadScore(const std::string& record, choice::CandidateScore* score) {
+    int words = 0, tested = 0;
+    if (std::sscanf(record.c_str(), "%lf %d %d %lf", &score->evidence, &words, &tested,
+                    &score->bestLog10E) != 4)
+        return false;
+    score->significantWords = words;
+    score->anyTested = tested != 0;
+    return true;
+}
+
+std::string ScoreText(const choice::CandidateScore& score) {
+    if (!score.anyTested) return "no motif tested";
+    const std::string best = "best E = " + significance::ValueText(score.bestLog10E);
+    if (score.significantWords == 0) return "no significant motif, " + best;
+    char text[96];
+    std::snprintf(text, sizeof text, "%d significant motif%s, evidence %.1f, ",
+                  score.significantWords, score.significantWords == 1 ? "" : "s", score.evidence);
+    return text + best;
+}
+
+}  // namespace
+
+std::vector<AccurateCandidate> AccurateCandidates(const INPUTPARAMETER& given,
+                                                  const std::vector<int>& lengths) {
+    std::size_t shorter = 0;
+    for (const int n : lengths) shorter += n < given.moduleLength ? 1 : 0;
+    const bool modulesFit = !given.independent && 2 * shorter <= lengths.size();
+    const RunOptions& o = given.options;
+    std::vector<INPUTPARAMETER> params;
+    if (modulesFit) {
+        INPUTPARAMETER withCost = given;
+        ApplyAccuratePreset(&withCost);
+        params.push_back(withCost);
+        INPUTPARAMETER withoutCost = withCost;
+        if (!o.siteCostGiven) withoutCost.options.siteCost = 0.0;
+        params.push_back(withoutCost);
+    }
+    INPUTPARAMETER local = given;
+    local.independent = 1;
+    ApplyAccuratePreset(&local);
+    params.push_back(local);
+    INPUTPARAMETER perSequence = given;
+    perSequence.independent = 1;
+    if (o.localBgWindow == 0 && !given.useBgFile) perSequence.options.sequenceBackground = true;
+    ApplyAccuratePreset(&perSequence);
+    params.push_back(perSequence);
+
+    std::vector<AccurateCandidate> candidates;
+    for (const INPUTPARAMETER& p : params) {
+        AccurateCandidate candidate{CandidateName(p), CandidateOptions(p), p};
+        bool seen = false;
+        for (const AccurateCandidate& c : candidates) seen = seen || c.options == candidate.options;
+        if (!seen) candidates.push_back(candidate);
+    }
+    return candidates;
+}
+
+int RunAccurate(INPUTPARAMETER* given, int runIndex, OutputFolder* folder,
+                CheckpointControl* control, const CheckpointData* resume) {
+    // One base seed for the trials and the run they choose.
+    if (!given->useSeed) {
+        given->seed = BaseSeed(given);
+        given->useSeed = 1;
+    }
+    ReadInputsOnce(*given);  // the trials' processes take the inputs read here
+    const std::vector<int> lengths = InputLengths(*given);
+    long long letters = 0;
+    for (const int n : lengths) letters += n;
+    std::vector<AccurateCandidate> candidates = AccurateCandidates(*given, lengths);
+    const int count = static_cast<int>(candidates.size());
+    const int chains = std::max(1, given->options.chains);
+    const unsigned int seed = given->seed + static_cast<unsigned int>(runIndex * chains);
+    const int full = std::max(given->maxIter, 0);
+    const int trialIterations = letters <= kFullTrialLetters ? full : std::max(1, full / 5);
+    const int threads =
+        given->options.threads > 0 ? given->options.threads : ThreadPool::AvailableCores();
+    const int parallel = std::max(1, std::min(count, threads));
+    const int trialThreads = std::max(1, threads / parallel);
+
+    const std::string trials = TrialFolder();
+    if (trials.empty()) {
+        msg::ErrorLine("--accurate: cannot make a folder for its trial runs in $TMPDIR or /tmp");
+        return 2;
+    }
+    std::vector<choice::CandidateScore> scores(count);
+    bool failed = false;
+    {
+        ChildProcesses children(count);
+        int next = 0;
+        auto fail = [&](int c, const std::string& why) {
+            std::fprintf(stderr, "--accurate: the trial of %s failed: %s\n",
+                         candidates[c].name.c_str(), why.c_str());
+            failed = true;
+            children.KillAll();
+        };
+        while (true) {
+            while (!failed && children.Running() < parallel && next < count &&
+                   ChildProcesses::StopSignal() == 0) {
+                const int c = next++;
+                INPUTPARAMETER trial = candidates[c].param;
+                trial.maxIter = trialIterations;
+                trial.options.threads = trialThreads;
+                trial.options.chains = 1;
+                trial.options.outdir.clear();
+                const std::string outFile = trials + "/candidate" + std::to_string(c + 1) + ".txt";
+                std::string error;
+                if (!children.Start(
+                        c,
+                        [&, trial, outFile](std::string* record) {
+                            return TrialRun(trial, outFile, seed, count, record);
+                        },
+                        &error))
+                    fail(c, error);
+            }
+            if (children.Running() == 0) break;
+            int waitStatus = 0;
+            const int ended = children.WaitOne(&waitStatus);
+            if (ChildProcesses::StopSignal() != 0) break;
+            if (ended < 0) {
+                fail(next - 1, "waiting for its process failed");
+                continue;
+            }
+            if (failed) {
+                children.Discard(ended);
+                continue;
+            }
+            std::string record, error;
+            if (!ChildProcesses::Succeeded(waitStatus)) {
+                children.CopyOutput(ended, stdout, stderr);
+                fail(ended, ChildProcesses::Describe(waitStatus));
+            } else if (!children.TakeRecord(ended, &record, &error) ||
+                       !ReadScore(record, &scores[ended])) {
+                children.Discard(ended);
+                fail(ended, "its outcome could not be read" + (error.empty() ? "" : ": " + error));
+            } else {
+                children.Discard(ended);
+            }
+        }
+    }  // every child is reaped and the signal handlers restored here
+    RemoveTrialFolder(trials, count);
+    const int stopSignal = ChildProcesses::StopSignal();
+    if (stopSignal != 0) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::raise(stopSignal);
+        return 128 + stopSignal;
+    }
+    if (failed) return 2;
+
+    const int chosen = choice::ChooseCandidate(scores);
+    AccurateChoice choice;
+    choice.configurations = count;
+    for (int c = 0; c < count; ++c) {
+        SummaryCandidate s;
+        s.name = candidates[c].name;
+        s.options = candidates[c].options;
+        s.pilotIterations = trialIterations;
+        s.evidence = scores[c].evidence;
+        s.significantMotifs = scores[c].significantWords;
+        s.anyTested = scores[c].anyTested;
+        s.bestLog10E = scores[c].bestLog10E;
+        s.chosen = c == chosen;
+        choice.candidates.push_back(s);
+        msg::Note("--accurate: tried %s (%s) for %d iterations: %s\n", s.name.c_str(),
+                  s.options.c_str(), trialIterations, ScoreText(scores[c]).c_str());
+    }
+    msg::Note(
+        "--accurate: chose %s (%s), the most significant of %d configurations; "
+        "the E-values count %d configurations x %d motifs x %d chain%s tried\n",
+        candidates[chosen].name.c_str(), candidates[chosen].options.c_str(), count, count,
+        given->motifCount, chains, chains == 1 ? "" : "s");
+    return RunModSampling(&candidates[chosen].param, runIndex, folder, control, resume, &choice);
+}
