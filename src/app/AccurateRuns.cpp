@@ -8,12 +8,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/SignificanceStep.h"
 #include "choice/CandidateChoice.h"
 #include "core/Messages.h"
+#include "export/RunSummaryFile.h"
+#include "files/WholeFiles.h"
 #include "io/FastaFile.h"
 #include "io/KeptInputs.h"
 #include "model/GibbsDP.h"
@@ -79,10 +83,14 @@ std::string TrialFolder() {
     return path;
 }
 
+std::string TrialFile(const std::string& folder, int c) {
+    return folder + "/candidate" + std::to_string(c + 1) + ".txt";
+}
+
 void RemoveTrialFolder(const std::string& folder, int candidates) {
     if (folder.empty()) return;
     for (int c = 0; c < candidates; ++c) {
-        const std::string file = folder + "/candidate" + std::to_string(c + 1) + ".txt";
+        const std::string file = TrialFile(folder, c);
         std::remove(file.c_str());
         std::remove((file + "_modpr.txt").c_str());
     }
@@ -90,9 +98,10 @@ void RemoveTrialFolder(const std::string& folder, int candidates) {
 }
 
 // The trial run of one candidate, in a child process: its significance
-// reduced to its score, as the record "evidence words tested bestLog10E".
+// reduced to its score, as the record "evidence words tested bestLog10E",
+// followed with withSummary by a line end and its run summary.
 int TrialRun(const INPUTPARAMETER& param, const std::string& outFile, unsigned int seed,
-             int configurations, std::string* record) {
+             int configurations, bool withSummary, std::string* record) {
     CGibbsDP sampler;
     ConfigureSampler(sampler, &param);
     sampler.outFile = outFile.c_str();
@@ -107,6 +116,11 @@ int TrialRun(const INPUTPARAMETER& param, const std::string& outFile, unsigned i
     std::snprintf(text, sizeof text, "%.17g %d %d %.17g", score.evidence, score.significantWords,
                   score.anyTested ? 1 : 0, score.bestLog10E);
     *record = text;
+    if (withSummary) {
+        std::ostringstream out;
+        WriteRunSummary(summary, out);
+        *record += "\n" + out.str();
+    }
     return 0;
 }
 
@@ -194,7 +208,13 @@ int RunAccurate(INPUTPARAMETER* given, int runIndex, OutputFolder* folder,
         msg::ErrorLine("--accurate: cannot make a folder for its trial runs in $TMPDIR or /tmp");
         return 2;
     }
+    // The chosen trial's results are the run's when it ran in full as the
+    // run would (one chain, no checkpoint).
+    const bool adopt = trialIterations == full && chains == 1 && control == nullptr;
     std::vector<choice::CandidateScore> scores(count);
+    std::vector<std::string> records(count);
+    AccurateChoice choice;
+    choice.configurations = count;
     bool failed = false;
     {
         ChildProcesses children(count);
@@ -213,13 +233,12 @@ int RunAccurate(INPUTPARAMETER* given, int runIndex, OutputFolder* folder,
                 trial.maxIter = trialIterations;
                 trial.options.threads = trialThreads;
                 trial.options.chains = 1;
-                trial.options.outdir.clear();
-                const std::string outFile = trials + "/candidate" + std::to_string(c + 1) + ".txt";
                 std::string error;
                 if (!children.Start(
                         c,
-                        [&, trial, outFile](std::string* record) {
-                            return TrialRun(trial, outFile, seed, count, record);
+                        [&, trial, c](std::string* record) {
+                            return TrialRun(trial, TrialFile(trials, c), seed, count, adopt,
+                                            record);
                         },
                         &error))
                     fail(c, error);
@@ -236,50 +255,97 @@ int RunAccurate(INPUTPARAMETER* given, int runIndex, OutputFolder* folder,
                 children.Discard(ended);
                 continue;
             }
-            std::string record, error;
+            std::string error;
             if (!ChildProcesses::Succeeded(waitStatus)) {
                 children.CopyOutput(ended, stdout, stderr);
                 fail(ended, ChildProcesses::Describe(waitStatus));
-            } else if (!children.TakeRecord(ended, &record, &error) ||
-                       !ReadScore(record, &scores[ended])) {
+            } else if (!children.TakeRecord(ended, &records[ended], &error) ||
+                       !ReadScore(records[ended], &scores[ended])) {
                 children.Discard(ended);
                 fail(ended, "its outcome could not be read" + (error.empty() ? "" : ": " + error));
-            } else {
-                children.Discard(ended);
+            }
+        }
+        if (!failed && ChildProcesses::StopSignal() == 0) {
+            const int chosen = choice::ChooseCandidate(scores);
+            for (int c = 0; c < count; ++c) {
+                SummaryCandidate s;
+                s.name = candidates[c].name;
+                s.options = candidates[c].options;
+                s.pilotIterations = trialIterations;
+                s.evidence = scores[c].evidence;
+                s.significantMotifs = scores[c].significantWords;
+                s.anyTested = scores[c].anyTested;
+                s.bestLog10E = scores[c].bestLog10E;
+                s.chosen = c == chosen;
+                choice.candidates.push_back(s);
+                msg::Note("--accurate: tried %s (%s) for %d iterations: %s\n", s.name.c_str(),
+                          s.options.c_str(), trialIterations, ScoreText(scores[c]).c_str());
+            }
+            msg::Note(
+                "--accurate: chose %s (%s), the most significant of %d configurations; "
+                "the E-values count %d configurations x %d motifs x %d chain%s tried\n",
+                candidates[chosen].name.c_str(), candidates[chosen].options.c_str(), count, count,
+                given->motifCount, chains, chains == 1 ? "" : "s");
+            choice.chosen = chosen;
+            if (adopt) {
+                // Its output is the run's: passed on now, the others dropped.
+                children.CopyOutput(chosen, stdout, stderr);
+                const std::string& record = records[chosen];
+                std::istringstream in(
+                    record.substr(std::min(record.size(), record.find('\n') + 1)));
+                std::string error;
+                if (!ReadRunSummary(in, &choice.trialSummary, &error)) {
+                    fail(chosen, "its run summary could not be read: " + error);
+                } else {
+                    choice.adopted = true;
+                    choice.trialResults = TrialFile(trials, chosen);
+                }
+            }
+            for (int c = 0; c < count; ++c) {
+                if (c != chosen || !adopt) children.Discard(c);
             }
         }
     }  // every child is reaped and the signal handlers restored here
-    RemoveTrialFolder(trials, count);
     const int stopSignal = ChildProcesses::StopSignal();
     if (stopSignal != 0) {
+        RemoveTrialFolder(trials, count);
         std::fflush(stdout);
         std::fflush(stderr);
         std::raise(stopSignal);
         return 128 + stopSignal;
     }
-    if (failed) return 2;
-
-    const int chosen = choice::ChooseCandidate(scores);
-    AccurateChoice choice;
-    choice.configurations = count;
-    for (int c = 0; c < count; ++c) {
-        SummaryCandidate s;
-        s.name = candidates[c].name;
-        s.options = candidates[c].options;
-        s.pilotIterations = trialIterations;
-        s.evidence = scores[c].evidence;
-        s.significantMotifs = scores[c].significantWords;
-        s.anyTested = scores[c].anyTested;
-        s.bestLog10E = scores[c].bestLog10E;
-        s.chosen = c == chosen;
-        choice.candidates.push_back(s);
-        msg::Note("--accurate: tried %s (%s) for %d iterations: %s\n", s.name.c_str(),
-                  s.options.c_str(), trialIterations, ScoreText(scores[c]).c_str());
+    if (failed) {
+        RemoveTrialFolder(trials, count);
+        return 2;
     }
-    msg::Note(
-        "--accurate: chose %s (%s), the most significant of %d configurations; "
-        "the E-values count %d configurations x %d motifs x %d chain%s tried\n",
-        candidates[chosen].name.c_str(), candidates[chosen].options.c_str(), count, count,
-        given->motifCount, chains, chains == 1 ? "" : "s");
-    return RunModSampling(&candidates[chosen].param, runIndex, folder, control, resume, &choice);
+    if (!choice.adopted) RemoveTrialFolder(trials, count);
+    const int status = RunModSampling(&candidates[choice.chosen].param, runIndex, folder, control,
+                                      resume, &choice);
+    if (choice.adopted) RemoveTrialFolder(trials, count);
+    return status;
+}
+
+int AdoptTrial(const AccurateChoice& choice, const std::string& outFile, RunSummary* summary,
+               const std::function<void()>& beforeResults) {
+    RunSummary adopted = choice.trialSummary;
+    adopted.version = summary->version;
+    adopted.runIndex = summary->runIndex;
+    adopted.runCount = summary->runCount;
+    adopted.resultsFile = summary->resultsFile;
+    *summary = std::move(adopted);
+    beforeResults();
+    // The module probabilities first, then the report, which when it fails
+    // takes them back out: the files hold all of the run or nothing of it.
+    files::Mark modPr, report;
+    std::string failed = outFile + "_modpr.txt";
+    std::string problem =
+        files::AppendFileWhole(choice.trialResults + "_modpr.txt", failed, &modPr);
+    if (problem.empty()) {
+        failed = outFile;
+        problem = files::AppendFileWhole(choice.trialResults, outFile, &report);
+        if (!problem.empty()) files::CutBack(modPr);
+    }
+    if (problem.empty()) return 0;
+    msg::ErrorLine("Cannot write results file %s: %s", failed.c_str(), problem.c_str());
+    return 1;
 }

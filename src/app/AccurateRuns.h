@@ -14,11 +14,14 @@
 // come out the same are tried once. Each candidate runs with the run's seed:
 // in full on inputs of at most kFullTrialLetters letters, else for a fifth of
 // the iterations; then the chosen configuration runs in full with that seed,
-// so the results are those of a run given its options. The trial runs go
+// so the results are those of a run given its options (a trial that ran
+// all the iterations as that run would is not run again: its results are
+// kept). The trial runs go
 // side by side in child processes like chains when threads allow. Motifs
 // tried, for the E-values, are K x chains x the configurations tried.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,8 +38,8 @@ struct CheckpointData;
 inline constexpr long long kFullTrialLetters = 50000;
 
 struct AccurateCandidate {
-    std::string name;     // what it is, for people
-    std::string options;  // the options it means
+    std::string name;      // what it is, for people
+    std::string options;   // the options it means
     INPUTPARAMETER param;  // the settings of its runs
 };
 
@@ -50,7 +53,21 @@ std::vector<AccurateCandidate> AccurateCandidates(const INPUTPARAMETER& given,
 struct AccurateChoice {
     int configurations = 1;
     std::vector<SummaryCandidate> candidates;
+    int chosen = 0;
+    // The chosen trial ran as the run would (all iterations, one chain, no
+    // checkpoint): its results file (the module probabilities beside it)
+    // and its summary are the run's.
+    bool adopted = false;
+    std::string trialResults;
+    RunSummary trialSummary;
 };
+
+// The adopted trial's results as the run's: its summary into *summary (the
+// caller's version, run and results-file fields kept), then after
+// beforeResults its module probabilities and results file appended to
+// outFile's, each whole or cut back. 0, or 1 after a line naming the file.
+int AdoptTrial(const AccurateChoice& choice, const std::string& outFile, RunSummary* summary,
+               const std::function<void()>& beforeResults);
 
 // Run runIndex of an --accurate run: tries the candidates, names them and
 // the choice on standard error, then runs the chosen one through

@@ -418,7 +418,11 @@ int RunModSampling(INPUTPARAMETER* param, int runIndex, OutputFolder* folder,
     summary.resultsFile = ResultsFileFromFolder(outdir, param->outFile.CStr());
     RunSummary* wanted = outdir.empty() ? nullptr : &summary;
     int status;
-    if (param->options.chains > 1) {
+    if (accurate && accurate->adopted) {
+        status = AdoptTrial(*accurate, outFile, &summary, [folder] {
+            if (folder) folder->ReplaceEarlierRun();
+        });
+    } else if (param->options.chains > 1) {
         status = RunChains(param, runIndex, outFile, &summary, [folder] {
             if (folder) folder->ReplaceEarlierRun();
         });

@@ -12,11 +12,20 @@ std::string ReverseComplement(const std::string& word) {
     std::string rc(word.rbegin(), word.rend());
     for (char& c : rc) {
         switch (c) {
-            case 'A': c = 'T'; break;
-            case 'C': c = 'G'; break;
-            case 'G': c = 'C'; break;
-            case 'T': c = 'A'; break;
-            default: break;
+            case 'A':
+                c = 'T';
+                break;
+            case 'C':
+                c = 'G';
+                break;
+            case 'G':
+                c = 'C';
+                break;
+            case 'T':
+                c = 'A';
+                break;
+            default:
+                break;
         }
     }
     return rc;
@@ -55,7 +64,8 @@ CandidateScore ScoreCandidate(const significance::Report& report, bool bothStran
     std::vector<std::string> counted;
     for (const significance::MotifVerdict* v : significant) {
         bool seen = false;
-        for (const std::string& word : counted) seen = seen || SameEvidence(word, v->word, bothStrands);
+        for (const std::string& word : counted)
+            seen = seen || SameEvidence(word, v->word, bothStrands);
         if (seen) continue;
         counted.push_back(v->word);
         score.evidence += -v->log10E;

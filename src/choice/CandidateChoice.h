@@ -21,10 +21,10 @@
 namespace choice {
 
 struct CandidateScore {
-    double evidence = 0.0;      // sum of -log10 E over distinct significant motifs
-    int significantWords = 0;   // distinct significant motifs
-    bool anyTested = false;     // some motif was tested (has an E-value)
-    double bestLog10E = 0.0;    // smallest log10 E over tested motifs (with anyTested)
+    double evidence = 0.0;     // sum of -log10 E over distinct significant motifs
+    int significantWords = 0;  // distinct significant motifs
+    bool anyTested = false;    // some motif was tested (has an E-value)
+    double bestLog10E = 0.0;   // smallest log10 E over tested motifs (with anyTested)
 };
 
 // The score of one candidate from its significance report; bothStrands says

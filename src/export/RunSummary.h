@@ -61,8 +61,8 @@ struct SummarySetting {
 // A configuration that --accurate tried before the run, with the evidence of
 // its motifs against the controls (see choice/CandidateChoice.h).
 struct SummaryCandidate {
-    std::string name;     // "modules, per-sequence background, site cost 0.5"
-    std::string options;  // the options it means: "--word-start --site-cost 0.5 ..."
+    std::string name;           // "modules, per-sequence background, site cost 0.5"
+    std::string options;        // the options it means: "--word-start --site-cost 0.5 ..."
     int pilotIterations = 0;    // iterations of its trial run
     double evidence = 0.0;      // sum of -log10 E over its distinct significant motifs
     int significantMotifs = 0;  // distinct significant motifs
