@@ -91,8 +91,8 @@ void RemoveTrialFolder(const std::string& folder, int candidates) {
     if (folder.empty()) return;
     for (int c = 0; c < candidates; ++c) {
         const std::string file = TrialFile(folder, c);
-        std::remove(file.c_str());
-        std::remove((file + "_modpr.txt").c_str());
+        for (const char* end : {"", "_modpr.txt", ".out", ".err"})
+            std::remove((file + end).c_str());
     }
     ::rmdir(folder.c_str());
 }
@@ -173,13 +173,126 @@ std::vector<AccurateCandidate> AccurateCandidates(const INPUTPARAMETER& given,
 
     std::vector<AccurateCandidate> candidates;
     for (const INPUTPARAMETER& p : params) {
-        AccurateCandidate candidate{CandidateName(p), CandidateOptions(p), p};
+        AccurateCandidate candidate{CandidateName(p), CandidateOptions(p), p,
+                                    modulesFit && p.independent ? 2 : 1};
         bool seen = false;
         for (const AccurateCandidate& c : candidates) seen = seen || c.options == candidate.options;
         if (!seen) candidates.push_back(candidate);
     }
     return candidates;
 }
+
+namespace {
+
+// What the trials share.
+struct TrialPlan {
+    std::string folder;  // their results files
+    unsigned int seed = 0;
+    int iterations = 0;
+    int threads = 1;           // the threads of the run
+    int candidates = 1;        // all candidates, the motifs tried of the trials' E-values
+    bool withSummary = false;  // the records carry the run summaries
+};
+
+struct TrialOutcome {
+    bool tried = false;
+    choice::CandidateScore score;
+    std::string record;
+};
+
+std::string OutputFile(const std::string& folder, int c, const char* stream) {
+    return TrialFile(folder, c) + "." + stream;
+}
+
+// Runs the trials of candidates first .. last-1 side by side, as many at a
+// time as threads allow; each one's standard output and error are kept in
+// the trial folder. False after a line naming the trial that failed, or when
+// a stop signal came (ChildProcesses::StopSignal).
+bool RunTrials(const std::vector<AccurateCandidate>& candidates, int first, int last,
+               const TrialPlan& plan, std::vector<TrialOutcome>* outcomes) {
+    const int count = last - first;
+    const int parallel = std::max(1, std::min(count, plan.threads));
+    const int trialThreads = std::max(1, plan.threads / parallel);
+    bool failed = false;
+    ChildProcesses children(count);
+    int next = 0;
+    auto fail = [&](int c, const std::string& why) {
+        std::fprintf(stderr, "--accurate: the trial of %s failed: %s\n",
+                     candidates[first + c].name.c_str(), why.c_str());
+        failed = true;
+        children.KillAll();
+    };
+    while (true) {
+        while (!failed && children.Running() < parallel && next < count &&
+               ChildProcesses::StopSignal() == 0) {
+            const int c = next++;
+            INPUTPARAMETER trial = candidates[first + c].param;
+            trial.maxIter = plan.iterations;
+            trial.options.threads = trialThreads;
+            trial.options.chains = 1;
+            const std::string outFile = TrialFile(plan.folder, first + c);
+            std::string error;
+            if (!children.Start(
+                    c,
+                    [&, trial, outFile](std::string* record) {
+                        return TrialRun(trial, outFile, plan.seed, plan.candidates,
+                                        plan.withSummary, record);
+                    },
+                    &error))
+                fail(c, error);
+        }
+        if (children.Running() == 0) break;
+        int waitStatus = 0;
+        const int ended = children.WaitOne(&waitStatus);
+        if (ChildProcesses::StopSignal() != 0) break;
+        if (ended < 0) {
+            fail(next - 1, "waiting for its process failed");
+            continue;
+        }
+        if (failed) {
+            children.Discard(ended);
+            continue;
+        }
+        TrialOutcome& outcome = (*outcomes)[first + ended];
+        std::string error;
+        if (!ChildProcesses::Succeeded(waitStatus)) {
+            children.CopyOutput(ended, stdout, stderr);
+            fail(ended, ChildProcesses::Describe(waitStatus));
+        } else if (!children.TakeRecord(ended, &outcome.record, &error) ||
+                   !ReadScore(outcome.record, &outcome.score)) {
+            children.Discard(ended);
+            fail(ended, "its outcome could not be read" + (error.empty() ? "" : ": " + error));
+        } else {
+            std::FILE* out =
+                std::fopen(OutputFile(plan.folder, first + ended, "out").c_str(), "wb");
+            std::FILE* err =
+                std::fopen(OutputFile(plan.folder, first + ended, "err").c_str(), "wb");
+            if (out && err) {
+                children.CopyOutput(ended, out, err);
+            } else {
+                children.Discard(ended);
+            }
+            if (out) std::fclose(out);
+            if (err) std::fclose(err);
+            outcome.tried = true;
+        }
+    }
+    return !failed && ChildProcesses::StopSignal() == 0;
+}
+
+// Writes the whole of file path to stream.
+void PassOn(const std::string& path, std::FILE* stream) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) return;
+    char buffer[1 << 14];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+        std::fwrite(buffer, 1, got, stream);
+    std::fclose(in);
+    std::fflush(stream);
+}
+
+}  // namespace
 
 int RunAccurate(INPUTPARAMETER* given, int runIndex, OutputFolder* folder,
                 CheckpointControl* control, const CheckpointData* resume) {
@@ -195,133 +308,97 @@ int RunAccurate(INPUTPARAMETER* given, int runIndex, OutputFolder* folder,
     std::vector<AccurateCandidate> candidates = AccurateCandidates(*given, lengths);
     const int count = static_cast<int>(candidates.size());
     const int chains = std::max(1, given->options.chains);
-    const unsigned int seed = given->seed + static_cast<unsigned int>(runIndex * chains);
     const int full = std::max(given->maxIter, 0);
-    const int trialIterations = letters <= kFullTrialLetters ? full : std::max(1, full / 5);
-    const int threads =
+    TrialPlan plan;
+    plan.folder = TrialFolder();
+    plan.seed = given->seed + static_cast<unsigned int>(runIndex * chains);
+    plan.iterations = letters <= kFullTrialLetters ? full : std::max(1, full / 5);
+    plan.threads =
         given->options.threads > 0 ? given->options.threads : ThreadPool::AvailableCores();
-    const int parallel = std::max(1, std::min(count, threads));
-    const int trialThreads = std::max(1, threads / parallel);
-
-    const std::string trials = TrialFolder();
-    if (trials.empty()) {
+    plan.candidates = count;
+    // The chosen trial's results are the run's when it ran in full as the
+    // run would (one chain, no checkpoint).
+    const bool adopt = plan.iterations == full && chains == 1 && control == nullptr;
+    plan.withSummary = adopt;
+    if (plan.folder.empty()) {
         msg::ErrorLine("--accurate: cannot make a folder for its trial runs in $TMPDIR or /tmp");
         return 2;
     }
-    // The chosen trial's results are the run's when it ran in full as the
-    // run would (one chain, no checkpoint).
-    const bool adopt = trialIterations == full && chains == 1 && control == nullptr;
-    std::vector<choice::CandidateScore> scores(count);
-    std::vector<std::string> records(count);
-    AccurateChoice choice;
-    choice.configurations = count;
-    bool failed = false;
-    {
-        ChildProcesses children(count);
-        int next = 0;
-        auto fail = [&](int c, const std::string& why) {
-            std::fprintf(stderr, "--accurate: the trial of %s failed: %s\n",
-                         candidates[c].name.c_str(), why.c_str());
-            failed = true;
-            children.KillAll();
-        };
-        while (true) {
-            while (!failed && children.Running() < parallel && next < count &&
-                   ChildProcesses::StopSignal() == 0) {
-                const int c = next++;
-                INPUTPARAMETER trial = candidates[c].param;
-                trial.maxIter = trialIterations;
-                trial.options.threads = trialThreads;
-                trial.options.chains = 1;
-                std::string error;
-                if (!children.Start(
-                        c,
-                        [&, trial, c](std::string* record) {
-                            return TrialRun(trial, TrialFile(trials, c), seed, count, adopt,
-                                            record);
-                        },
-                        &error))
-                    fail(c, error);
-            }
-            if (children.Running() == 0) break;
-            int waitStatus = 0;
-            const int ended = children.WaitOne(&waitStatus);
-            if (ChildProcesses::StopSignal() != 0) break;
-            if (ended < 0) {
-                fail(next - 1, "waiting for its process failed");
-                continue;
-            }
-            if (failed) {
-                children.Discard(ended);
-                continue;
-            }
-            std::string error;
-            if (!ChildProcesses::Succeeded(waitStatus)) {
-                children.CopyOutput(ended, stdout, stderr);
-                fail(ended, ChildProcesses::Describe(waitStatus));
-            } else if (!children.TakeRecord(ended, &records[ended], &error) ||
-                       !ReadScore(records[ended], &scores[ended])) {
-                children.Discard(ended);
-                fail(ended, "its outcome could not be read" + (error.empty() ? "" : ": " + error));
-            }
-        }
-        if (!failed && ChildProcesses::StopSignal() == 0) {
-            const int chosen = choice::ChooseCandidate(scores);
-            for (int c = 0; c < count; ++c) {
-                SummaryCandidate s;
-                s.name = candidates[c].name;
-                s.options = candidates[c].options;
-                s.pilotIterations = trialIterations;
-                s.evidence = scores[c].evidence;
-                s.significantMotifs = scores[c].significantWords;
-                s.anyTested = scores[c].anyTested;
-                s.bestLog10E = scores[c].bestLog10E;
-                s.chosen = c == chosen;
-                choice.candidates.push_back(s);
-                msg::Note("--accurate: tried %s (%s) for %d iterations: %s\n", s.name.c_str(),
-                          s.options.c_str(), trialIterations, ScoreText(scores[c]).c_str());
-            }
-            msg::Note(
-                "--accurate: chose %s (%s), the most significant of %d configurations; "
-                "the E-values count %d configurations x %d motifs x %d chain%s tried\n",
-                candidates[chosen].name.c_str(), candidates[chosen].options.c_str(), count, count,
-                given->motifCount, chains, chains == 1 ? "" : "s");
-            choice.chosen = chosen;
-            if (adopt) {
-                // Its output is the run's: passed on now, the others dropped.
-                children.CopyOutput(chosen, stdout, stderr);
-                const std::string& record = records[chosen];
-                std::istringstream in(
-                    record.substr(std::min(record.size(), record.find('\n') + 1)));
-                std::string error;
-                if (!ReadRunSummary(in, &choice.trialSummary, &error)) {
-                    fail(chosen, "its run summary could not be read: " + error);
-                } else {
-                    choice.adopted = true;
-                    choice.trialResults = TrialFile(trials, chosen);
-                }
-            }
-            for (int c = 0; c < count; ++c) {
-                if (c != chosen || !adopt) children.Discard(c);
-            }
-        }
-    }  // every child is reaped and the signal handlers restored here
+
+    // The first stage; the second (independent motifs beside modules) only
+    // when the first found no significant motif.
+    std::vector<TrialOutcome> outcomes(count);
+    int stageEnd = 0;
+    while (stageEnd < count && candidates[stageEnd].stage == 1) ++stageEnd;
+    bool ok = RunTrials(candidates, 0, stageEnd, plan, &outcomes);
+    bool found = false;
+    for (int c = 0; c < stageEnd; ++c) found = found || outcomes[c].score.significantWords > 0;
+    if (ok && !found && stageEnd < count)
+        ok = RunTrials(candidates, stageEnd, count, plan, &outcomes);
     const int stopSignal = ChildProcesses::StopSignal();
     if (stopSignal != 0) {
-        RemoveTrialFolder(trials, count);
+        RemoveTrialFolder(plan.folder, count);
         std::fflush(stdout);
         std::fflush(stderr);
         std::raise(stopSignal);
         return 128 + stopSignal;
     }
-    if (failed) {
-        RemoveTrialFolder(trials, count);
+    if (!ok) {
+        RemoveTrialFolder(plan.folder, count);
         return 2;
     }
-    if (!choice.adopted) RemoveTrialFolder(trials, count);
-    const int status = RunModSampling(&candidates[choice.chosen].param, runIndex, folder, control,
-                                      resume, &choice);
-    if (choice.adopted) RemoveTrialFolder(trials, count);
+
+    std::vector<int> tried;
+    std::vector<choice::CandidateScore> scores;
+    for (int c = 0; c < count; ++c) {
+        if (!outcomes[c].tried) continue;
+        tried.push_back(c);
+        scores.push_back(outcomes[c].score);
+    }
+    const int chosen = tried[choice::ChooseCandidate(scores)];
+    AccurateChoice choice;
+    choice.configurations = static_cast<int>(tried.size());
+    choice.chosen = chosen;
+    for (const int c : tried) {
+        SummaryCandidate s;
+        s.name = candidates[c].name;
+        s.options = candidates[c].options;
+        s.pilotIterations = plan.iterations;
+        s.evidence = outcomes[c].score.evidence;
+        s.significantMotifs = outcomes[c].score.significantWords;
+        s.anyTested = outcomes[c].score.anyTested;
+        s.bestLog10E = outcomes[c].score.bestLog10E;
+        s.chosen = c == chosen;
+        choice.candidates.push_back(s);
+        msg::Note("--accurate: tried %s (%s) for %d iterations: %s\n", s.name.c_str(),
+                  s.options.c_str(), plan.iterations, ScoreText(outcomes[c].score).c_str());
+    }
+    msg::Note(
+        "--accurate: chose %s (%s), the most significant of %d configurations; "
+        "the E-values count %d configurations x %d motifs x %d chain%s tried\n",
+        candidates[chosen].name.c_str(), candidates[chosen].options.c_str(), choice.configurations,
+        choice.configurations, given->motifCount, chains, chains == 1 ? "" : "s");
+    if (adopt) {
+        // Its output is the run's, passed on now.
+        PassOn(OutputFile(plan.folder, chosen, "out"), stdout);
+        PassOn(OutputFile(plan.folder, chosen, "err"), stderr);
+        const std::string& record = outcomes[chosen].record;
+        std::istringstream in(record.substr(std::min(record.size(), record.find('\n') + 1)));
+        std::string error;
+        if (!ReadRunSummary(in, &choice.trialSummary, &error)) {
+            std::fprintf(
+                stderr,
+                "--accurate: the trial of %s failed: its run summary could not be read: %s\n",
+                candidates[chosen].name.c_str(), error.c_str());
+            RemoveTrialFolder(plan.folder, count);
+            return 2;
+        }
+        choice.adopted = true;
+        choice.trialResults = TrialFile(plan.folder, chosen);
+    }
+    const int status =
+        RunModSampling(&candidates[chosen].param, runIndex, folder, control, resume, &choice);
+    RemoveTrialFolder(plan.folder, count);
     return status;
 }
 

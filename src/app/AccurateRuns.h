@@ -10,13 +10,14 @@
 //   independent motifs (-s), local background of half-width 50;
 //   independent motifs, per-sequence background.
 // The module candidates are left out when -s is given or when most sequences
-// are shorter than the module length (no module fits them); candidates that
-// come out the same are tried once. Each candidate runs with the run's seed:
-// in full on inputs of at most kFullTrialLetters letters, else for a fifth of
-// the iterations; then the chosen configuration runs in full with that seed,
-// so the results are those of a run given its options (a trial that ran
-// all the iterations as that run would is not run again: its results are
-// kept). The trial runs go
+// are shorter than the module length (no module fits them); otherwise they
+// are tried first, and the independent motifs only when no module
+// candidate finds a significant motif. Candidates that come out the same are
+// tried once. Each candidate runs with the run's seed: with all iterations on
+// inputs of at most kFullTrialLetters letters, else with a fifth of them;
+// then the chosen configuration runs in full with that seed, so the results
+// are those of a run given its options (a trial that ran all the iterations
+// as that run would is not run again: its results are kept). The trials go
 // side by side in child processes like chains when threads allow. Motifs
 // tried, for the E-values, are K x chains x the configurations tried.
 #pragma once
@@ -41,6 +42,7 @@ struct AccurateCandidate {
     std::string name;      // what it is, for people
     std::string options;   // the options it means
     INPUTPARAMETER param;  // the settings of its runs
+    int stage = 1;         // 2: tried only when those of stage 1 find no significant motif
 };
 
 // The configurations tried for --accurate; given holds the options as the

@@ -78,6 +78,13 @@ std::vector<std::string> Lines(const std::string& text) {
 
 }  // namespace
 
+// How many lines of text begin with prefix.
+int LinesStartingWith(const std::string& text, const std::string& prefix) {
+    int n = 0;
+    for (const std::string& line : Lines(text)) n += line.rfind(prefix, 0) == 0 ? 1 : 0;
+    return n;
+}
+
 TEST(AccurateRunsBinary, NamesItsChoiceAndCountsEveryConfiguration) {
     if (!testsupport::HaveProgram("python3")) GTEST_SKIP() << "python3 not installed";
     ScratchDir dir;
@@ -88,17 +95,16 @@ TEST(AccurateRunsBinary, NamesItsChoiceAndCountsEveryConfiguration) {
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<std::string> choice = Lines(ReadChoice(dir, "out"));
     ASSERT_EQ(choice.size(), 4u);
-    // Modules fit these sequences: four configurations, one chosen, and the
-    // E-values count K x 4 motifs tried.
-    EXPECT_EQ(choice[2], "4 4 1 8 2") << choice[2];
+    // Modules fit these sequences and find the planted word: the two module
+    // configurations only, one chosen, and the E-values count K x 2 motifs.
+    EXPECT_EQ(choice[0].rfind("modules, ", 0), 0u) << choice[0];
+    EXPECT_EQ(choice[2], "2 2 1 4 2") << choice[2];
     EXPECT_NE(run.err.find("--accurate: chose " + choice[0] + " (" + choice[1] + "), "),
               std::string::npos)
         << run.err;
-    for (const char* tried : {"--accurate: tried modules, per-sequence background, site cost 0.5",
-                              "--accurate: tried modules, per-sequence background, no site cost",
-                              "--accurate: tried independent motifs, local background",
-                              "--accurate: tried independent motifs, per-sequence background"})
-        EXPECT_NE(run.err.find(tried), std::string::npos) << tried << "\n" << run.err;
+    EXPECT_EQ(LinesStartingWith(run.err, "--accurate: tried modules, per-sequence background, "), 2)
+        << run.err;
+    EXPECT_EQ(LinesStartingWith(run.err, "--accurate: tried independent motifs"), 0) << run.err;
     // The report names the configuration too.
     const std::string report = testsupport::ReadFile(dir.File("out/report.html"));
     EXPECT_NE(report.find("<th>Configuration</th><td>" + choice[0]), std::string::npos);
@@ -108,10 +114,28 @@ TEST(AccurateRunsBinary, NamesItsChoiceAndCountsEveryConfiguration) {
         {"-i", "in.fa", "-K", "2", "-n", "120", "-S", "3", "--accurate", "--outdir", "again"},
         dir.path());
     ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.err, run.err);
     EXPECT_EQ(testsupport::ReadFile(dir.File("out/Output.txt_modpr.txt")),
               testsupport::ReadFile(dir.File("again/Output.txt_modpr.txt")));
     EXPECT_EQ(testsupport::ReadFile(dir.File("out/motifs.meme")),
               testsupport::ReadFile(dir.File("again/motifs.meme")));
+}
+
+// Where the modules find nothing significant, independent motifs are tried
+// too: four configurations, each named, and E-values that count them all.
+TEST(AccurateRunsBinary, NothingFoundWithModulesTriesIndependentMotifs) {
+    if (!testsupport::HaveProgram("python3")) GTEST_SKIP() << "python3 not installed";
+    ScratchDir dir;
+    dir.Write("random.fa", PlantedFasta(12, 300, 0, ""));
+    const RunResult run = RunTool(
+        {"-i", "random.fa", "-K", "2", "-n", "60", "-S", "2", "--accurate", "--outdir", "out"},
+        dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> choice = Lines(ReadChoice(dir, "out"));
+    ASSERT_EQ(choice.size(), 4u);
+    EXPECT_EQ(choice[2], "4 4 1 8 2") << choice[2];
+    EXPECT_EQ(LinesStartingWith(run.err, "--accurate: tried "), 4) << run.err;
+    EXPECT_EQ(LinesStartingWith(run.err, "--accurate: chose "), 1) << run.err;
 }
 
 TEST(AccurateRunsBinary, ShortSequencesTryIndependentMotifs) {
