@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -97,11 +98,11 @@ void RemoveTrialFolder(const std::string& folder, int candidates) {
     ::rmdir(folder.c_str());
 }
 
-// The trial run of one candidate, in a child process: its significance
-// reduced to its score, as the record "evidence words tested bestLog10E",
-// followed with withSummary by a line end and its run summary.
+// The trial run of one candidate, in a child process. Its record: a line
+// with the number of reported motifs, a line per motif "tested log10P word"
+// ("0 0 -" for one not tested), then with withSummary its run summary.
 int TrialRun(const INPUTPARAMETER& param, const std::string& outFile, unsigned int seed,
-             int configurations, bool withSummary, std::string* record) {
+             bool withSummary, std::string* record) {
     CGibbsDP sampler;
     ConfigureSampler(sampler, &param);
     sampler.outFile = outFile.c_str();
@@ -109,28 +110,53 @@ int TrialRun(const INPUTPARAMETER& param, const std::string& outFile, unsigned i
     RunSummary summary;
     SummaryRecorder recorder(&summary);
     sampler.DataAugmentation(&recorder);
-    JudgeRun(param, &summary, configurations);
-    const choice::CandidateScore score =
-        choice::ScoreCandidate(summary.significance, param.bothStrands != 0);
-    char text[128];
-    std::snprintf(text, sizeof text, "%.17g %d %d %.17g", score.evidence, score.significantWords,
-                  score.anyTested ? 1 : 0, score.bestLog10E);
-    *record = text;
+    JudgeRun(param, &summary, 1, false);
+    const std::vector<significance::MotifVerdict>& verdicts = summary.significance.motifs;
+    *record = std::to_string(verdicts.size()) + "\n";
+    for (const significance::MotifVerdict& v : verdicts) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%d %.17g ", v.tested ? 1 : 0, v.tested ? v.log10P : 0.0);
+        *record += line + (v.tested && !v.word.empty() ? v.word : std::string("-")) + "\n";
+    }
     if (withSummary) {
         std::ostringstream out;
         WriteRunSummary(summary, out);
-        *record += "\n" + out.str();
+        *record += out.str();
     }
     return 0;
 }
 
-bool ReadScore(const std::string& record, choice::CandidateScore* score) {
-    int words = 0, tested = 0;
-    if (std::sscanf(record.c_str(), "%lf %d %d %lf", &score->evidence, &words, &tested,
-                    &score->bestLog10E) != 4)
+// The verdicts of a trial's record, judged with motifsTried motifs tried:
+// E = p x motifsTried, significant below threshold; *rest receives what
+// follows them (the run summary). False when the record cannot be read.
+bool ReadVerdicts(const std::string& record, int motifsTried, double threshold,
+                  significance::Report* report, std::string* rest = nullptr) {
+    std::istringstream in(record);
+    std::string line;
+    report->motifs.clear();
+    int count = -1;
+    if (!std::getline(in, line) || std::sscanf(line.c_str(), "%d", &count) != 1 || count < 0)
         return false;
-    score->significantWords = words;
-    score->anyTested = tested != 0;
+    for (int k = 0; k < count; ++k) {
+        if (!std::getline(in, line)) return false;
+        std::istringstream fields(line);
+        int tested = 0;
+        double log10P = 0.0;
+        std::string word;
+        if (!(fields >> tested >> log10P >> word)) return false;
+        significance::MotifVerdict v;
+        v.id = k + 1;
+        v.tested = tested != 0;
+        v.word = word == "-" ? "" : word;
+        v.log10P = log10P;
+        v.log10E = log10P + std::log10(static_cast<double>(motifsTried));
+        v.significant = v.tested && v.log10E < std::log10(threshold);
+        report->motifs.push_back(v);
+    }
+    if (rest) {
+        const std::streamoff at = in.tellg();
+        *rest = at < 0 ? std::string() : record.substr(static_cast<std::size_t>(at));
+    }
     return true;
 }
 
@@ -196,9 +222,24 @@ struct TrialPlan {
 
 struct TrialOutcome {
     bool tried = false;
-    choice::CandidateScore score;
     std::string record;
+    significance::Report verdicts;  // as judged with the configurations tried
+    choice::CandidateScore score;
 };
+
+// Judges the trials tried so far as one family: E-values count K x chains
+// x the configurations tried. Returns that number.
+int JudgeTrials(const INPUTPARAMETER& given, std::vector<TrialOutcome>* outcomes) {
+    int tried = 0;
+    for (const TrialOutcome& o : *outcomes) tried += o.tried ? 1 : 0;
+    const int motifsTried = given.motifCount * std::max(1, given.options.chains) * tried;
+    for (TrialOutcome& o : *outcomes) {
+        if (!o.tried) continue;
+        ReadVerdicts(o.record, motifsTried, given.options.evalueThreshold, &o.verdicts);
+        o.score = choice::ScoreCandidate(o.verdicts, given.bothStrands != 0);
+    }
+    return tried;
+}
 
 std::string OutputFile(const std::string& folder, int c, const char* stream) {
     return TrialFile(folder, c) + "." + stream;
@@ -235,8 +276,7 @@ bool RunTrials(const std::vector<AccurateCandidate>& candidates, int first, int 
             if (!children.Start(
                     c,
                     [&, trial, outFile](std::string* record) {
-                        return TrialRun(trial, outFile, plan.seed, plan.candidates,
-                                        plan.withSummary, record);
+                        return TrialRun(trial, outFile, plan.seed, plan.withSummary, record);
                     },
                     &error))
                 fail(c, error);
@@ -259,7 +299,7 @@ bool RunTrials(const std::vector<AccurateCandidate>& candidates, int first, int 
             children.CopyOutput(ended, stdout, stderr);
             fail(ended, ChildProcesses::Describe(waitStatus));
         } else if (!children.TakeRecord(ended, &outcome.record, &error) ||
-                   !ReadScore(outcome.record, &outcome.score)) {
+                   !ReadVerdicts(outcome.record, 1, 1.0, &outcome.verdicts)) {
             children.Discard(ended);
             fail(ended, "its outcome could not be read" + (error.empty() ? "" : ": " + error));
         } else {
@@ -315,7 +355,6 @@ int RunAccurate(INPUTPARAMETER* given, int runIndex, OutputFolder* folder,
     plan.iterations = letters <= kFullTrialLetters ? full : std::max(1, full / 5);
     plan.threads =
         given->options.threads > 0 ? given->options.threads : ThreadPool::AvailableCores();
-    plan.candidates = count;
     // The chosen trial's results are the run's when it ran in full as the
     // run would (one chain, no checkpoint).
     const bool adopt = plan.iterations == full && chains == 1 && control == nullptr;
@@ -331,6 +370,7 @@ int RunAccurate(INPUTPARAMETER* given, int runIndex, OutputFolder* folder,
     int stageEnd = 0;
     while (stageEnd < count && candidates[stageEnd].stage == 1) ++stageEnd;
     bool ok = RunTrials(candidates, 0, stageEnd, plan, &outcomes);
+    JudgeTrials(*given, &outcomes);
     bool found = false;
     for (int c = 0; c < stageEnd; ++c) found = found || outcomes[c].score.significantWords > 0;
     if (ok && !found && stageEnd < count)
@@ -348,6 +388,7 @@ int RunAccurate(INPUTPARAMETER* given, int runIndex, OutputFolder* folder,
         return 2;
     }
 
+    JudgeTrials(*given, &outcomes);
     std::vector<int> tried;
     std::vector<choice::CandidateScore> scores;
     for (int c = 0; c < count; ++c) {
@@ -382,8 +423,10 @@ int RunAccurate(INPUTPARAMETER* given, int runIndex, OutputFolder* folder,
         // Its output is the run's, passed on now.
         PassOn(OutputFile(plan.folder, chosen, "out"), stdout);
         PassOn(OutputFile(plan.folder, chosen, "err"), stderr);
-        const std::string& record = outcomes[chosen].record;
-        std::istringstream in(record.substr(std::min(record.size(), record.find('\n') + 1)));
+        significance::Report unused;
+        std::string summaryPart;
+        ReadVerdicts(outcomes[chosen].record, 1, 1.0, &unused, &summaryPart);
+        std::istringstream in(summaryPart);
         std::string error;
         if (!ReadRunSummary(in, &choice.trialSummary, &error)) {
             std::fprintf(

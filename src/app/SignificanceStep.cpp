@@ -132,7 +132,7 @@ bool CheckControlOption(const INPUTPARAMETER& param) {
     return false;
 }
 
-void JudgeRun(const INPUTPARAMETER& param, RunSummary* summary, int configurations) {
+void JudgeRun(const INPUTPARAMETER& param, RunSummary* summary, int configurations, bool report) {
     const auto start = std::chrono::steady_clock::now();
     std::string error;
     io::FastaReadSettings how;
@@ -186,6 +186,7 @@ void JudgeRun(const INPUTPARAMETER& param, RunSummary* summary, int configuratio
     summary->significance.controlFile = param.options.controlFile;
     summary->significance.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!report) return;
     PrintVerdicts(summary->significance, *summary);  // notes: none under --quiet
     WarnEmptyAnswer(param, input.seqs, *summary);
 }

@@ -14,4 +14,6 @@ bool CheckControlOption(const INPUTPARAMETER& param);
 // Judges the finished run of summary (its motifs, seed and parameters) and
 // keeps the report in summary->significance for the standard files. The
 // motifs tried are K x chains x configurations (those --accurate tried).
-void JudgeRun(const INPUTPARAMETER& param, RunSummary* summary, int configurations = 1);
+// With report false nothing is printed (a trial run of --accurate).
+void JudgeRun(const INPUTPARAMETER& param, RunSummary* summary, int configurations = 1,
+              bool report = true);
