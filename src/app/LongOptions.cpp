@@ -70,15 +70,6 @@ bool SetSiteCost(RunOptions& options, const std::string& value, std::string* err
     return true;
 }
 
-bool SetBackgroundOrder(RunOptions& options, const std::string& value, std::string* error) {
-    if (value != "2" && value != "3" && value != "4") {
-        *error = "Option --bg-order needs 2, 3 or 4, not '" + value + "'";
-        return false;
-    }
-    options.backgroundOrder = value[0] - '0';
-    return true;
-}
-
 bool SetWordStart(RunOptions& options, const std::string&, std::string*) {
     options.wordStart = true;
     return true;
@@ -244,10 +235,6 @@ const std::vector<LongOption>& LongOptionTable() {
          "Background fitted to each sequence: a first-order chain of its own letters (not with "
          "--local-bg or -b)",
          true, false, SetSequenceBackground},
-        {"bg-order", "N",
-         "Background from a Markov chain of order N (2 to 4) fitted to the input, so that short "
-         "repeats and runs are background (not with --seq-bg, --local-bg or -b)",
-         true, false, SetBackgroundOrder},
         {"site-cost", "C",
          "Charge each motif site C nats (a prior against inflated site counts; 0 = off)", true,
          false, SetSiteCost},

@@ -10,7 +10,6 @@
 #include "core/Messages.h"
 #include "core/Random.h"
 #include "mask/RepeatMask.h"
-#include "model/MarkovBackground.h"
 #include "model/GibbsDP.h"
 #include "parallel/ThreadPool.h"
 #include "sampler/SequenceSweep.h"
@@ -121,11 +120,6 @@ void CGibbsDP::SetUpRun(RunWork& work) {
     SetUpTallies(work);
     if (options.localBgWindow > 0) BuildLocalBackground(options.localBgWindow);
     if (options.sequenceBackground) BuildSequenceBackground();
-    if (options.backgroundOrder > 1) {
-        std::vector<std::string> letters(seqCount);
-        for (int s = 0; s < seqCount; ++s) letters[s] = seqs[s].CStr();
-        letterLogBg = model::MarkovLetterLogs(letters, letters, options.backgroundOrder);
-    }
     const int threads = options.threads > 0 ? options.threads : ThreadPool::AvailableCores();
     work.sweep = std::make_unique<SequenceSweep>(threads, *this);
     EnsureWorkArrays(0);

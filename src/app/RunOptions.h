@@ -20,7 +20,6 @@ struct RunOptions {
     int chains = 1;        // --chains: independent chains per run, the best kept
     int localBgWindow = 0;  // --local-bg: half-width of the local-composition background (0 = off)
     bool sequenceBackground = false;  // --seq-bg: a first-order background fitted to each sequence
-    int backgroundOrder = 0;  // --bg-order: order of a Markov background fitted to the input (0 = off)
     double siteCost = 0.0;  // --site-cost: prior cost of each motif site in nats (0 = off)
     bool siteCostGiven = false;  // --site-cost was on the command line (the preset keeps it)
     bool wordStart = false;  // --word-start: motifs start from enriched words
