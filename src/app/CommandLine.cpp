@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AccurateRuns.h"
 #include "app/Chains.h"
 #include "app/Checkpoint.h"
 #include "app/ClassicOptions.h"
@@ -401,7 +402,10 @@ void ApplyAccuratePreset(INPUTPARAMETER* param) {
 }
 
 int RunModSampling(INPUTPARAMETER* param, int runIndex, OutputFolder* folder,
-                   CheckpointControl* control, const CheckpointData* resume) {
+                   CheckpointControl* control, const CheckpointData* resume,
+                   const AccurateChoice* accurate) {
+    if (param->options.accurate && !accurate)
+        return RunAccurate(param, runIndex, folder, control, resume);
     // Repeated runs get distinct seeds, so runs started in the same second differ.
     const unsigned int seed = BaseSeed(param) + static_cast<unsigned int>(runIndex);
     const std::string& outdir = param->options.outdir;
@@ -414,7 +418,11 @@ int RunModSampling(INPUTPARAMETER* param, int runIndex, OutputFolder* folder,
     summary.resultsFile = ResultsFileFromFolder(outdir, param->outFile.CStr());
     RunSummary* wanted = outdir.empty() ? nullptr : &summary;
     int status;
-    if (param->options.chains > 1) {
+    if (accurate && accurate->adopted) {
+        status = AdoptTrial(*accurate, outFile, &summary, [folder] {
+            if (folder) folder->ReplaceEarlierRun();
+        });
+    } else if (param->options.chains > 1) {
         status = RunChains(param, runIndex, outFile, &summary, [folder] {
             if (folder) folder->ReplaceEarlierRun();
         });
@@ -441,7 +449,8 @@ int RunModSampling(INPUTPARAMETER* param, int runIndex, OutputFolder* folder,
             return control ? StoppedStatus(*control) : 1;
         status = sampler.failedFiles.empty() ? 0 : 1;
     }
-    JudgeRun(*param, &summary);
+    JudgeRun(*param, &summary, accurate ? accurate->configurations : 1);
+    if (accurate) summary.candidates = accurate->candidates;
     if (!wanted) return status;
 
     // The standard files of run r of several go into run_r inside the folder.
@@ -500,7 +509,6 @@ int RunTessalune(int argc, char** argv) {
         msg::ErrorLine("%s", message);
         return 1;
     }
-    ApplyAccuratePreset(&param);
     if (param.options.sequenceBackground && (param.options.localBgWindow > 0 || param.useBgFile)) {
         std::fputs("Option --seq-bg cannot be combined with --local-bg or a background file (-b)\n",
                    stderr);
@@ -630,7 +638,6 @@ int ResumeRun(const INPUTPARAMETER& given, int argc, char** argv) {
                      path.c_str());
         return 1;
     }
-    ApplyAccuratePreset(&param);
     std::vector<CheckpointInput> inputs;
     if (!InputChecksums(param, &inputs)) return 1;
     if (inputs.size() != data.inputs.size()) {

@@ -11,6 +11,7 @@
 class CGibbsDP;
 class CheckpointControl;
 class OutputFolder;
+struct AccurateChoice;
 struct CheckpointData;
 struct CheckpointInput;
 
@@ -67,20 +68,23 @@ void ConfigureSampler(CGibbsDP& sampler, const INPUTPARAMETER* param);
 void ReadInputsOnce(const INPUTPARAMETER& param);
 // The seed of run 0: -S, or the current time.
 unsigned int BaseSeed(const INPUTPARAMETER* param);
-// --accurate: with modules the enriched-word start (unless -M gives the
-// matrices), a site cost of 0.5 nats (unless --site-cost is given) and the
-// repeat mask; with -s
-// a local-composition background of half-width 50 (unless --local-bg or -b is
-// given), since the word start measured worse there.
+// The settings --accurate gives a candidate configuration (app/AccurateRuns.h):
+// with modules the enriched-word start (unless -M gives the matrices), a site
+// cost of 0.5 nats (unless --site-cost is given), the repeat mask and the
+// per-sequence background (unless --local-bg or -b is given); with -s a
+// local-composition background of half-width 50 (unless --local-bg, --seq-bg
+// or -b is given).
 void ApplyAccuratePreset(INPUTPARAMETER* param);
 // One complete run (0-based run number runIndex). Returns 0, 1 when a
 // results file could not be written, or 2 when one of its chains failed.
 // With a folder (the --outdir), an earlier run's files there are replaced
 // before the results are written. With a control, the run keeps checkpoints
 // (continuing the state resume when given one); a run it stopped returns
-// 128 + the signal, or 1.
+// 128 + the signal, or 1. With --accurate and no choice made (accurate null),
+// the configuration is chosen first (RunAccurate) and the run made with it.
 int RunModSampling(INPUTPARAMETER* param, int runIndex, OutputFolder* folder,
-                   CheckpointControl* control = nullptr, const CheckpointData* resume = nullptr);
+                   CheckpointControl* control = nullptr, const CheckpointData* resume = nullptr,
+                   const AccurateChoice* accurate = nullptr);
 int StoppedStatus(const CheckpointControl& control);
 int CheckpointedRuns(INPUTPARAMETER& param, const std::vector<std::string>& words,
                      const std::vector<CheckpointInput>& inputs, int firstRun,

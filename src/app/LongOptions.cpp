@@ -247,8 +247,9 @@ const std::vector<LongOption>& LongOptionTable() {
          "2,000 letters (a guard against sites on repeat copies)",
          true, false, SetMaskRepeats},
         {"accurate", nullptr,
-         "Preset for fewer false sites: with modules --word-start --site-cost 0.5 "
-         "--mask-repeats --seq-bg, with -s --local-bg 50",
+         "Try a few configurations (modules or -s, with or without --site-cost 0.5, "
+         "--seq-bg or --local-bg 50) and run the one whose motifs are most significant "
+         "against the controls",
          true, false, SetAccurate},
         {"soft-mask", nullptr,
          "No motif sites on lower-case letters (soft-masked repeats of a genome); they stay in "

@@ -132,7 +132,7 @@ bool CheckControlOption(const INPUTPARAMETER& param) {
     return false;
 }
 
-void JudgeRun(const INPUTPARAMETER& param, RunSummary* summary) {
+void JudgeRun(const INPUTPARAMETER& param, RunSummary* summary, int configurations, bool report) {
     const auto start = std::chrono::steady_clock::now();
     std::string error;
     io::FastaReadSettings how;
@@ -180,12 +180,13 @@ void JudgeRun(const INPUTPARAMETER& param, RunSummary* summary) {
     judge.bothStrands = summary->bothStrands;
     judge.independent = summary->independent;
     judge.moduleLength = summary->moduleLength;
-    judge.motifsTried = summary->motifCount * param.options.chains;
+    judge.motifsTried = summary->motifCount * param.options.chains * configurations;
     judge.evalueThreshold = param.options.evalueThreshold;
     summary->significance = significance::Assess(input.seqs, set, motifs, judge);
     summary->significance.controlFile = param.options.controlFile;
     summary->significance.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!report) return;
     PrintVerdicts(summary->significance, *summary);  // notes: none under --quiet
     WarnEmptyAnswer(param, input.seqs, *summary);
 }

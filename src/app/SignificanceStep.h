@@ -12,5 +12,8 @@ struct RunSummary;
 bool CheckControlOption(const INPUTPARAMETER& param);
 
 // Judges the finished run of summary (its motifs, seed and parameters) and
-// keeps the report in summary->significance for the standard files.
-void JudgeRun(const INPUTPARAMETER& param, RunSummary* summary);
+// keeps the report in summary->significance for the standard files. The
+// motifs tried are K x chains x configurations (those --accurate tried).
+// With report false nothing is printed (a trial run of --accurate).
+void JudgeRun(const INPUTPARAMETER& param, RunSummary* summary, int configurations = 1,
+              bool report = true);
