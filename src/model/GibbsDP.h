@@ -66,10 +66,8 @@ class CGibbsDP {
     // The same values into rows of any stride: slot `slot` of row j of
     // sequence s is rows[s][j x stride + slot].
     void CalLogBgPrRows(double** rows, const int* seqLengths, int stride, int slot) const;
-    double LocalWindowLogBg(int s, int pos, int m) const;
     double WindowLogBg(int s, int pos, int m) const;
     double SiteLogBg(int s, const SITEINFO& site) const;
-    void LocalBgRows(double** rows, const int* seqLengths, int stride, int slot) const;
 
     // ---- motif likelihood tables ----
     void CalLogPrPos(double** posLogPr, const int* seqLengths, double** motifProb);
