@@ -35,13 +35,13 @@
 #include <string>
 #include <vector>
 
+#include "app/RunDriver.h"
 #include "core/Helpers.h"
 #include "kernel/ModuleRecursion.h"
 #include "kernel/RowBackground.h"
 #include "kernel/SequenceArrays.h"
 #include "kernel/SiteRecursion.h"
 #include "kernel/VectorPath.h"
-#include "model/GibbsDP.h"
 #include "sampler/SequenceSweep.h"
 
 namespace {
@@ -72,8 +72,10 @@ void Silently(Fn fn) {
 
 // One input, set up for both kernels.
 struct Input {
-    CGibbsDP g;
-    RunWork work;
+    ModelSettings settings;
+    SamplingRun run{settings, RunSetup()};
+    CGibbsDP& g = run.sampler;
+    RunWork& work = run.work;
     long long positions = 0;
     long long windowPositions = 0;
     std::vector<std::pair<int, int>> windows;  // (sequence, first letter)
@@ -123,30 +125,26 @@ std::unique_ptr<Input> MakeInput(const Size& size) {
     std::fwrite(text.data(), 1, text.size(), file);
     std::fclose(file);
     CGibbsDP& g = in->g;
-    g.seqFile = fasta.c_str();
-    g.outFile = (in->dir + "/out.txt").c_str();
-    g.cmdLine = "bench ";
-    g.motifCount = 3;
-    g.moduleLength = kWindow;
-    g.minWidth = 10;
-    g.maxWidth = 14;
-    g.maxIter = 1;
-    g.burnIn = 0;
-    g.bothStrands = 1;
-    g.fixModuleLength = 1;
-    g.seed = 7;
-    g.options.threads = 1;
-    Silently([&] { g.SetUpRun(in->work); });
+    in->run.setup.source.seqFile = fasta.c_str();
+    in->run.setup.outFile = (in->dir + "/out.txt").c_str();
+    in->run.setup.cmdLine = "bench ";
+    in->run.setup.seed = 7;
+    in->settings.motifCount = 3;
+    in->settings.moduleLength = kWindow;
+    in->settings.maxIter = 1;
+    in->settings.burnIn = 0;
+    Silently([&] { in->run.SetUpRun(); });
     const std::string remove = "rm -rf '" + in->dir + "'";  // read once; nothing is written
     if (std::system(remove.c_str()) != 0) std::perror("rm");
     RunWork& work = in->work;
     g.UpdateParameters(&work.moduleStartProb, work.mixWeights.data(), work.motifProb.data());
 
-    const int S = g.seqCount;
-    const int K = g.motifCount;
+    const int S = g.inputs.seqCount;
+    const int K = g.settings.motifCount;
+    const std::vector<int>& seqLengths = g.inputs.seqLengths;
     int longest = 0;
     for (int s = 0; s < S; ++s) {
-        const int n = work.seqLengths[s];
+        const int n = seqLengths[s];
         longest = std::max(longest, n);
         in->positions += n;
         for (int b = kWindowEvery / 2 - kWindow; b + kWindow <= n; b += kWindowEvery) {
@@ -159,10 +157,10 @@ std::unique_ptr<Input> MakeInput(const Size& size) {
     in->bgLog.assign(S, std::vector<double>());
     std::vector<double*> bgRows(S);
     for (int s = 0; s < S; ++s) {
-        in->bgLog[s].assign(work.seqLengths[s], 0.0);
+        in->bgLog[s].assign(seqLengths[s], 0.0);
         bgRows[s] = in->bgLog[s].data();
     }
-    g.CalLogBgPrRows(bgRows.data(), work.seqLengths.data(), 1, 0);
+    g.CalLogBgPrRows(bgRows.data(), seqLengths.data(), 1, 0);
     in->table.resize(static_cast<std::size_t>(longest) * (2 * K + 1));
     for (auto* v : {&in->G, &in->W, &in->F, &in->odds, &in->H}) v->resize(longest);
     in->cumulative.resize(static_cast<std::size_t>(kWindow) * 2 * K);
@@ -171,16 +169,17 @@ std::unique_ptr<Input> MakeInput(const Size& size) {
     // kernel: the same background as probabilities, the same parameters
     in->arrays.assign(S, kernel::SequenceArrays());
     for (int s = 0; s < S; ++s) {
-        const int n = work.seqLengths[s];
+        const int n = seqLengths[s];
         std::vector<double> prob(n);
-        kernel::FirstOrderRowProbabilities(g.seqs[s].CStr(), n, g.bgProb, prob.data());
-        const SequenceCodes& c = g.seqCodes[s];
+        kernel::FirstOrderRowProbabilities(g.inputs.seqs[s].CStr(), n, g.inputs.bgProb,
+                                           prob.data());
+        const SequenceCodes& c = g.inputs.seqCodes[s];
         in->arrays[s].Build(c.code.data(), c.rcCode.data(), c.lastN.data(), prob.data(), n);
     }
     std::vector<const double*> theta(K);
     for (int k = 0; k < K; ++k) theta[k] = work.motifProb.data()[k];
-    in->model.Set({K, g.widths, theta.data(), work.mixWeights.data(), work.moduleStartProb,
-                   g.moduleLength, true});
+    in->model.Set({K, g.state.widths.data(), theta.data(), work.mixWeights.data(),
+                   work.moduleStartProb, g.state.moduleLength, true});
     for (auto* v : {&in->g_, &in->kOdds, &in->h_}) v->resize(longest);
     for (auto* v : {&in->gExp, &in->hExp}) v->resize(longest);
     in->kCumulative.resize(static_cast<std::size_t>(kWindow) * 2 * K);
@@ -197,7 +196,7 @@ Input& Get(int size) {
 // The faithful rows of letters j0 .. j1-1 of sequence s into in.table (row
 // j at j - j0): motif slots and background slot.
 void FaithfulRows(Input& in, int s, int j0, int j1) {
-    const int K = in.g.motifCount;
+    const int K = in.g.settings.motifCount;
     in.g.FillMotifRows(s, j0, j1, in.logTheta.data(), in.offset.data(), in.table.data());
     for (int j = j0; j < j1; ++j)
         in.table[static_cast<std::size_t>(j - j0) * (2 * K + 1) + 2 * K] = in.bgLog[s][j];
@@ -207,8 +206,8 @@ double FaithfulModules(Input& in, bool odds) {
     CGibbsDP& g = in.g;
     const double x = in.work.moduleStartProb;
     double total = 0.0;
-    for (int s = 0; s < g.seqCount; ++s) {
-        const int n = in.work.seqLengths[s];
+    for (int s = 0; s < g.inputs.seqCount; ++s) {
+        const int n = g.inputs.seqLengths[s];
         FaithfulRows(in, s, 0, n);
         total += g.ModuleForward(in.table.data(), n, x, in.work.mixWeights.data(), in.G.data(),
                                  in.W.data(), in.F.data(), nullptr);
@@ -223,7 +222,7 @@ double KernelModules(Input& in, bool odds) {
     // log-likelihood needs no array
     kernel::ModuleArrays out;
     if (odds) out = {in.g_.data(), in.gExp.data(), nullptr, nullptr, in.kOdds.data()};
-    for (int s = 0; s < in.g.seqCount; ++s) {
+    for (int s = 0; s < in.g.inputs.seqCount; ++s) {
         total += kernel::ModuleForward(in.model, in.Sequence(s), in.kernelWork, out);
     }
     return total;
@@ -233,9 +232,9 @@ double KernelModules(Input& in, bool odds) {
 // H, and the candidates' cumulative probabilities at every position.
 double FaithfulSites(Input& in) {
     CGibbsDP& g = in.g;
-    const int K = g.motifCount;
+    const int K = g.settings.motifCount;
     const int stride = 2 * K + 1;
-    const int wMin = g.widths[Minimum(g.widths, K)];
+    const int wMin = g.state.widths[Minimum(g.state.widths.data(), K)];
     const double* logPi = in.logPi.data();
     const double logHalf = std::log(0.5);
     double* H = in.H.data();
@@ -250,7 +249,7 @@ double FaithfulSites(Input& in) {
                 double v = H[t - 1] + row[2 * K];
                 if (t + 1 >= wMin) v = v + logPi[K];
                 for (int k = 0; k < K; ++k) {
-                    const int w = g.widths[k];
+                    const int w = g.state.widths[k];
                     if (t + 1 < w) continue;
                     double site = LogSum(row[2 * k], row[2 * k + 1]) + logPi[k] + logHalf;
                     if (t + 1 > w) site += H[t - w];

@@ -35,8 +35,8 @@
 #include <string>
 #include <vector>
 
+#include "app/RunDriver.h"
 #include "core/Helpers.h"
-#include "model/GibbsDP.h"
 #include "sampler/SequenceSweep.h"
 
 namespace {
@@ -90,19 +90,24 @@ Input MakeInput(int sequences = kSequences, int length = kLength, unsigned seed 
     return input;
 }
 
-void Configure(CGibbsDP& sampler, const Input& input, int iterations) {
-    sampler.seqFile = input.fasta.c_str();
-    sampler.outFile = input.out.c_str();
-    sampler.cmdLine = "bench ";
-    sampler.motifCount = 3;
-    sampler.moduleLength = 200;
-    sampler.minWidth = 10;
-    sampler.maxWidth = 14;
-    sampler.maxIter = iterations;
-    sampler.burnIn = static_cast<int>(iterations * 0.7);
-    sampler.bothStrands = 1;
-    sampler.fixModuleLength = 1;
-    sampler.seed = 7;
+// The settings of a default run of `iterations` iterations (K = 3, widths
+// 10..14, both strands).
+ModelSettings Settings(int iterations) {
+    ModelSettings settings;
+    settings.maxIter = iterations;
+    settings.burnIn = BurnIn(iterations);
+    return settings;
+}
+
+// The set-up of a run of the input on `threads` threads (0: all).
+RunSetup Setup(const Input& input, int threads = 1) {
+    RunSetup setup;
+    setup.source.seqFile = input.fasta.c_str();
+    setup.source.threads = threads > 0 ? threads : RunThreads(ExecutionSettings());
+    setup.outFile = input.out.c_str();
+    setup.cmdLine = "bench ";
+    setup.seed = 7;
+    return setup;
 }
 
 // Standard output of the runs goes to /dev/null while fn runs.
@@ -120,13 +125,12 @@ void Silently(Fn fn) {
 }
 
 double TimeRun(const Input& input, int iterations, int threads = 1) {
-    CGibbsDP sampler;
-    Configure(sampler, input, iterations);
-    sampler.options.threads = threads;
+    const ModelSettings settings = Settings(iterations);
+    SamplingRun run(settings, Setup(input, threads));
     double seconds = 0.0;
     Silently([&] {
         const auto start = Clock::now();
-        sampler.DataAugmentation();
+        run.DataAugmentation();
         seconds = Seconds(start, Clock::now());
     });
     return seconds;
@@ -134,31 +138,33 @@ double TimeRun(const Input& input, int iterations, int threads = 1) {
 
 // One table fill by the fast path and by cutting each window as a string.
 void TableFill(const Input& input) {
-    CGibbsDP g;
-    Configure(g, input, 1);
-    RunWork work;
-    Silently([&] { g.SetUpRun(work); });
+    const ModelSettings settings = Settings(1);
+    SamplingRun run(settings, Setup(input));
+    Silently([&] { run.SetUpRun(); });
+    CGibbsDP& g = run.sampler;
+    RunWork& work = run.work;
+    const std::vector<int>& lengths = run.inputs.seqLengths;
     g.UpdateParameters(&work.moduleStartProb, work.mixWeights.data(), work.motifProb.data());
-    const int K = g.motifCount;
-    std::vector<std::vector<double>> store(g.seqCount);
-    std::vector<double*> tables(g.seqCount);
-    for (int s = 0; s < g.seqCount; ++s) {
-        store[s].assign(static_cast<std::size_t>(work.seqLengths[s]) * (2 * K + 1), 0.0);
+    const int K = g.settings.motifCount;
+    std::vector<std::vector<double>> store(g.inputs.seqCount);
+    std::vector<double*> tables(g.inputs.seqCount);
+    for (int s = 0; s < g.inputs.seqCount; ++s) {
+        store[s].assign(static_cast<std::size_t>(lengths[s]) * (2 * K + 1), 0.0);
         tables[s] = store[s].data();
     }
     const int reps = 20;
     auto start = Clock::now();
     for (int r = 0; r < reps; ++r)
-        g.CalLogPrPos(tables.data(), work.seqLengths.data(), work.motifProb.data());
+        g.CalLogPrPos(tables.data(), lengths.data(), work.motifProb.data());
     const double fast = Seconds(start, Clock::now()) / reps;
     start = Clock::now();
     double checksum = 0.0;
-    for (int s = 0; s < g.seqCount; ++s) {
-        for (int j = 0; j < work.seqLengths[s]; ++j) {
+    for (int s = 0; s < g.inputs.seqCount; ++s) {
+        for (int j = 0; j < lengths[s]; ++j) {
             for (int k = 0; k < K; ++k) {
-                const int w = g.widths[k];
+                const int w = g.state.widths[k];
                 if (j < w - 1) continue;
-                const CString word = g.seqs[s].Mid(j - w + 1, w);
+                const CString word = g.inputs.seqs[s].Mid(j - w + 1, w);
                 checksum += g.CalLogMotifPr(word, work.motifProb[k]);
                 checksum += g.CalLogMotifPr(Reverse(word), work.motifProb[k]);
             }
@@ -202,11 +208,11 @@ void Full() {
         const auto start = Clock::now();
         const pid_t pid = fork();
         if (pid == 0) {
-            CGibbsDP sampler;
-            Configure(sampler, input, 2000);
-            sampler.outputBF = mode.outputBF;
-            sampler.fixModuleLength = mode.fixModuleLength;
-            Silently([&] { sampler.DataAugmentation(); });
+            ModelSettings settings = Settings(2000);
+            settings.outputBF = mode.outputBF;
+            settings.fixModuleLength = mode.fixModuleLength;
+            SamplingRun run(settings, Setup(input));
+            Silently([&] { run.DataAugmentation(); });
             std::_Exit(0);
         }
         int status = 0;
@@ -241,10 +247,9 @@ double PeakBytes(const Input& input, int iterations, int threads) {
     std::fflush(stdout);
     const pid_t pid = fork();
     if (pid == 0) {
-        CGibbsDP sampler;
-        Configure(sampler, input, iterations);
-        sampler.options.threads = threads;
-        Silently([&] { sampler.DataAugmentation(); });
+        const ModelSettings settings = Settings(iterations);
+        SamplingRun run(settings, Setup(input, threads));
+        Silently([&] { run.DataAugmentation(); });
         std::_Exit(0);
     }
     int status = 0;
@@ -263,19 +268,17 @@ double ThreadSeconds() {
 // outside the per-sequence phase (the part more threads cannot shorten).
 // Processor time, unlike wall time, hardly moves with the machine's load.
 double SerialShare(const Input& input, int iterations) {
-    CGibbsDP g;
-    Configure(g, input, iterations);
-    g.options.threads = 1;
-    RunWork work;
+    const ModelSettings settings = Settings(iterations);
+    SamplingRun run(settings, Setup(input));
     double total = 0.0;
     Silently([&] {
-        g.SetUpRun(work);
-        work.sweep->MeasurePhases();
+        run.SetUpRun();
+        run.sweep->MeasurePhases();
         const double start = ThreadSeconds();
-        for (int t = 1; t <= iterations; ++t) g.RunIteration(t, work);
+        for (int t = 1; t <= iterations; ++t) run.RunIteration(t);
         total = ThreadSeconds() - start;
     });
-    return 1.0 - work.sweep->PhaseSeconds() / total;
+    return 1.0 - run.sweep->PhaseSeconds() / total;
 }
 
 double Amdahl(double serial, int threads) {

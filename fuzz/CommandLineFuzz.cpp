@@ -1,4 +1,4 @@
-// Fuzz target: the command line, words to parameters and checks. The bytes
+// Fuzz target: the command line, words to settings, checks and presets. The bytes
 // are split into words at NUL; the program path comes first.
 
 #include <cstdint>
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "FuzzInput.h"
-#include "app/CommandLine.h"
+#include "settings/CommandLine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<std::string> words = {"Tessalune"};
@@ -24,17 +24,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
 
-    INPUTPARAMETER param;
-    SetDefaultParam(&param);
+    Settings settings;
+    SetDefaultSettings(&settings);
     CString error;
-    if (!ParseInputParam(&param, static_cast<int>(words.size()), argv.data(), &error)) {
+    if (!ParseCommandLine(&settings, static_cast<int>(words.size()), argv.data(), &error)) {
         fuzzinput::Require(error.GetLength() > 0, "a parse failure has a message");
         return 0;
     }
-    if (CheckInputParam(param) == nullptr) {
-        fuzzinput::Require(param.minWidth >= 5 && param.maxWidth <= 40 && param.motifCount > 0 &&
-                               param.moduleLength >= param.minWidth,
-                           "passed checks hold");
+    SettingsFault fault;
+    if (CheckSettings(settings, nullptr, &fault)) {
+        const ModelSettings& m = settings.model;
+        fuzzinput::Require(
+            m.minWidth >= 5 && m.maxWidth <= 40 && m.motifCount > 0 && m.moduleLength >= m.minWidth,
+            "passed checks hold");
+        ApplyPresets(&settings);
+    } else {
+        fuzzinput::Require(!fault.message.empty(), "a failed check has a message");
     }
     return 0;
 }

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "FuzzInput.h"
+#include "app/RunDriver.h"
 #include "io/FastaFile.h"
-#include "model/GibbsDP.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
@@ -24,25 +24,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!io::ReadFastaFile(path, &read, &error)) return 0;  // the reader's own target covers it
 
     const std::string out = path + ".out";
-    CGibbsDP sampler;
-    sampler.cmdLine = "fuzz ";
-    sampler.seqFile = path.c_str();
-    sampler.outFile = out.c_str();
-    sampler.motifCount = 2;
-    sampler.minWidth = 5;
-    sampler.maxWidth = 6;
-    sampler.moduleLength = 12;
-    sampler.maxIter = (mode & 32) ? 52 : 3;
-    sampler.bothStrands = (mode & 1) ? 0 : 1;
-    sampler.independent = (mode & 2) ? 1 : 0;
-    sampler.fixModuleLength = (mode & 4) ? 0 : 1;
-    sampler.sampleParams = (mode & 8) ? 1 : 0;
-    sampler.outputBF = (mode & 16) ? 1 : 0;
-    sampler.threshold = 0.5;
-    sampler.burnIn = static_cast<int>(sampler.maxIter * 0.7);
-    sampler.seed = 1;
-    sampler.DataAugmentation();
-    fuzzinput::Require(!std::isnan(sampler.bestLogPost), "the best score is a number");
+    ModelSettings settings;
+    settings.motifCount = 2;
+    settings.minWidth = 5;
+    settings.maxWidth = 6;
+    settings.moduleLength = 12;
+    settings.maxIter = (mode & 32) ? 52 : 3;
+    settings.bothStrands = (mode & 1) ? 0 : 1;
+    settings.independent = (mode & 2) ? 1 : 0;
+    settings.fixModuleLength = (mode & 4) ? 0 : 1;
+    settings.sampleParams = (mode & 8) ? 1 : 0;
+    settings.outputBF = (mode & 16) ? 1 : 0;
+    settings.burnIn = BurnIn(settings.maxIter);
+    RunSetup setup;
+    setup.cmdLine = "fuzz ";
+    setup.source.seqFile = path.c_str();
+    setup.outFile = out.c_str();
+    setup.seed = 1;
+    SamplingRun run(settings, setup);
+    fuzzinput::Require(run.DataAugmentation() == RunEnd::kFinished, "a readable input is set up");
+    fuzzinput::Require(!std::isnan(run.sampler.state.bestLogPost), "the best score is a number");
     unlink(out.c_str());
     unlink((out + "_modpr.txt").c_str());
     return 0;

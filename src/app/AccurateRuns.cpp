@@ -15,13 +15,14 @@
 #include <vector>
 
 #include "app/SignificanceStep.h"
+#include "app/SummaryRecorder.h"
+#include "app/Tessalune.h"
 #include "choice/CandidateChoice.h"
 #include "core/Messages.h"
 #include "export/RunSummaryFile.h"
 #include "files/WholeFiles.h"
 #include "io/FastaFile.h"
 #include "io/KeptInputs.h"
-#include "model/GibbsDP.h"
 #include "parallel/ChildProcesses.h"
 #include "parallel/ThreadPool.h"
 #include "significance/Significance.h"
@@ -34,42 +35,48 @@ std::string NumberText(double value) {
     return text;
 }
 
-std::string CandidateName(const INPUTPARAMETER& p) {
-    const RunOptions& o = p.options;
-    std::string name = p.independent ? "independent motifs" : "modules";
-    if (o.localBgWindow > 0) {
-        name += ", local background";
-    } else if (o.sequenceBackground) {
-        name += ", per-sequence background";
-    } else if (p.useBgFile) {
-        name += ", background file";
-    } else {
-        name += ", input background";
+std::string CandidateName(const Settings& settings) {
+    const ModelSettings& m = settings.model;
+    std::string name = m.independent ? "independent motifs" : "modules";
+    switch (m.background.kind) {
+        case BackgroundKind::kLocal:
+            name += ", local background";
+            break;
+        case BackgroundKind::kSequence:
+            name += ", per-sequence background";
+            break;
+        case BackgroundKind::kFile:
+            name += ", background file";
+            break;
+        case BackgroundKind::kMarkov:
+            name += ", input background";
+            break;
     }
-    name += o.siteCost > 0.0 ? ", site cost " + NumberText(o.siteCost) : ", no site cost";
+    name += m.siteCost > 0.0 ? ", site cost " + NumberText(m.siteCost) : ", no site cost";
     return name;
 }
 
-std::string CandidateOptions(const INPUTPARAMETER& p) {
-    const RunOptions& o = p.options;
+std::string CandidateOptions(const Settings& settings) {
+    const ModelSettings& m = settings.model;
     std::string text;
     auto add = [&text](const std::string& word) { text += (text.empty() ? "" : " ") + word; };
-    if (p.independent) add("-s");
-    if (o.wordStart) add("--word-start");
-    if (o.siteCost > 0.0) add("--site-cost " + NumberText(o.siteCost));
-    if (o.maskRepeats) add("--mask-repeats");
-    if (o.localBgWindow > 0) add("--local-bg " + std::to_string(o.localBgWindow));
-    if (o.sequenceBackground) add("--seq-bg");
+    if (m.independent) add("-s");
+    if (m.start.kind == StartKind::kWordStart) add("--word-start");
+    if (m.siteCost > 0.0) add("--site-cost " + NumberText(m.siteCost));
+    if (m.maskRepeats) add("--mask-repeats");
+    if (m.background.kind == BackgroundKind::kLocal)
+        add("--local-bg " + std::to_string(m.background.window));
+    if (m.background.kind == BackgroundKind::kSequence) add("--seq-bg");
     return text.empty() ? "no model option" : text;
 }
 
 // The sequence lengths of the input as the run reads it; empty when it
 // cannot be read (the run then says why).
-std::vector<int> InputLengths(const INPUTPARAMETER& param) {
+std::vector<int> InputLengths(const Settings& settings) {
     std::string error;
     bool fresh = false;
     const io::FastaRecords* kept =
-        io::KeptFasta(param.seqFile.CStr(), io::FastaReadSettings(), &error, &fresh);
+        io::KeptFasta(settings.input.seqFile.CStr(), io::FastaReadSettings(), &error, &fresh);
     std::vector<int> lengths;
     if (!kept) return lengths;
     for (const std::string& s : kept->seqs) lengths.push_back(static_cast<int>(s.size()));
@@ -101,16 +108,20 @@ void RemoveTrialFolder(const std::string& folder, int candidates) {
 // The trial run of one candidate, in a child process. Its record: a line
 // with the number of reported motifs, a line per motif "tested log10P word"
 // ("0 0 -" for one not tested), then with withSummary its run summary.
-int TrialRun(const INPUTPARAMETER& param, const std::string& outFile, unsigned int seed,
+int TrialRun(const Settings& settings, const std::string& outFile, unsigned int seed,
              bool withSummary, std::string* record) {
-    CGibbsDP sampler;
-    ConfigureSampler(sampler, &param);
-    sampler.outFile = outFile.c_str();
-    sampler.seed = seed;
+    RunSetup setup = RunSetupOf(settings);
+    setup.outFile = outFile.c_str();
+    setup.seed = seed;
+    SamplingRun run(settings.model, std::move(setup));
     RunSummary summary;
+    summary.localCoordinates = settings.output.localCoords;
     SummaryRecorder recorder(&summary);
-    sampler.DataAugmentation(&recorder);
-    JudgeRun(param, &summary, 1, false);
+    if (run.DataAugmentation(&recorder) == RunEnd::kSetupFailed) {
+        PrintSetupError(run.setupError);
+        return 1;
+    }
+    JudgeRun(settings, &summary, 1, false);
     const std::vector<significance::MotifVerdict>& verdicts = summary.significance.motifs;
     *record = std::to_string(verdicts.size()) + "\n";
     for (const significance::MotifVerdict& v : verdicts) {
@@ -172,35 +183,35 @@ std::string ScoreText(const choice::CandidateScore& score) {
 
 }  // namespace
 
-std::vector<AccurateCandidate> AccurateCandidates(const INPUTPARAMETER& given,
+std::vector<AccurateCandidate> AccurateCandidates(const Settings& given,
                                                   const std::vector<int>& lengths) {
     std::size_t shorter = 0;
-    for (const int n : lengths) shorter += n < given.moduleLength ? 1 : 0;
-    const bool modulesFit = !given.independent && 2 * shorter <= lengths.size();
-    const RunOptions& o = given.options;
-    std::vector<INPUTPARAMETER> params;
+    for (const int n : lengths) shorter += n < given.model.moduleLength ? 1 : 0;
+    const bool modulesFit = !given.model.independent && 2 * shorter <= lengths.size();
+    std::vector<Settings> configurations;
     if (modulesFit) {
-        INPUTPARAMETER withCost = given;
-        ApplyAccuratePreset(&withCost);
-        params.push_back(withCost);
-        INPUTPARAMETER withoutCost = withCost;
-        if (!o.siteCostGiven) withoutCost.options.siteCost = 0.0;
-        params.push_back(withoutCost);
+        Settings withCost = given;
+        ApplyPresets(&withCost);
+        configurations.push_back(withCost);
+        Settings withoutCost = withCost;
+        if (!given.Gave("--site-cost")) withoutCost.model.siteCost = 0.0;
+        configurations.push_back(withoutCost);
     }
-    INPUTPARAMETER local = given;
-    local.independent = 1;
-    ApplyAccuratePreset(&local);
-    params.push_back(local);
-    INPUTPARAMETER perSequence = given;
-    perSequence.independent = 1;
-    if (o.localBgWindow == 0 && !given.useBgFile) perSequence.options.sequenceBackground = true;
-    ApplyAccuratePreset(&perSequence);
-    params.push_back(perSequence);
+    Settings local = given;
+    local.model.independent = 1;
+    ApplyPresets(&local);
+    configurations.push_back(local);
+    Settings perSequence = given;
+    perSequence.model.independent = 1;
+    if (given.model.background.kind == BackgroundKind::kMarkov)
+        perSequence.model.background.kind = BackgroundKind::kSequence;
+    ApplyPresets(&perSequence);
+    configurations.push_back(perSequence);
 
     std::vector<AccurateCandidate> candidates;
-    for (const INPUTPARAMETER& p : params) {
+    for (const Settings& p : configurations) {
         AccurateCandidate candidate{CandidateName(p), CandidateOptions(p), p,
-                                    modulesFit && p.independent ? 2 : 1};
+                                    modulesFit && p.model.independent ? 2 : 1};
         bool seen = false;
         for (const AccurateCandidate& c : candidates) seen = seen || c.options == candidate.options;
         if (!seen) candidates.push_back(candidate);
@@ -229,14 +240,14 @@ struct TrialOutcome {
 
 // Judges the trials tried so far as one family: E-values count K x chains
 // x the configurations tried. Returns that number.
-int JudgeTrials(const INPUTPARAMETER& given, std::vector<TrialOutcome>* outcomes) {
+int JudgeTrials(const Settings& given, std::vector<TrialOutcome>* outcomes) {
     int tried = 0;
     for (const TrialOutcome& o : *outcomes) tried += o.tried ? 1 : 0;
-    const int motifsTried = given.motifCount * std::max(1, given.options.chains) * tried;
+    const int motifsTried = given.model.motifCount * std::max(1, given.execution.chains) * tried;
     for (TrialOutcome& o : *outcomes) {
         if (!o.tried) continue;
-        ReadVerdicts(o.record, motifsTried, given.options.evalueThreshold, &o.verdicts);
-        o.score = choice::ScoreCandidate(o.verdicts, given.bothStrands != 0);
+        ReadVerdicts(o.record, motifsTried, given.output.evalueThreshold, &o.verdicts);
+        o.score = choice::ScoreCandidate(o.verdicts, given.model.bothStrands != 0);
     }
     return tried;
 }
@@ -267,10 +278,10 @@ bool RunTrials(const std::vector<AccurateCandidate>& candidates, int first, int 
         while (!failed && children.Running() < parallel && next < count &&
                ChildProcesses::StopSignal() == 0) {
             const int c = next++;
-            INPUTPARAMETER trial = candidates[first + c].param;
-            trial.maxIter = plan.iterations;
-            trial.options.threads = trialThreads;
-            trial.options.chains = 1;
+            Settings trial = candidates[first + c].settings;
+            trial.model.maxIter = plan.iterations;
+            trial.execution.threads = trialThreads;
+            trial.execution.chains = 1;
             const std::string outFile = TrialFile(plan.folder, first + c);
             std::string error;
             if (!children.Start(
@@ -334,27 +345,28 @@ void PassOn(const std::string& path, std::FILE* stream) {
 
 }  // namespace
 
-int RunAccurate(INPUTPARAMETER* given, int runIndex, OutputFolder* folder,
-                CheckpointControl* control, const CheckpointData* resume) {
+int RunAccurate(Settings* given, int runIndex, OutputFolder* folder, CheckpointControl* control,
+                const CheckpointData* resume) {
     // One base seed for the trials and the run they choose.
-    if (!given->useSeed) {
-        given->seed = BaseSeed(given);
-        given->useSeed = 1;
+    ExecutionSettings& e = given->execution;
+    if (!e.useSeed) {
+        e.seed = BaseSeed(e);
+        e.useSeed = 1;
     }
-    ReadInputsOnce(*given);  // the trials' processes take the inputs read here
+    // the trials' processes take the inputs read here
+    if (!ReadInputsOnce(*given)) return kSetupFailed;
     const std::vector<int> lengths = InputLengths(*given);
     long long letters = 0;
     for (const int n : lengths) letters += n;
     std::vector<AccurateCandidate> candidates = AccurateCandidates(*given, lengths);
     const int count = static_cast<int>(candidates.size());
-    const int chains = std::max(1, given->options.chains);
-    const int full = std::max(given->maxIter, 0);
+    const int chains = std::max(1, e.chains);
+    const int full = std::max(given->model.maxIter, 0);
     TrialPlan plan;
     plan.folder = TrialFolder();
-    plan.seed = given->seed + static_cast<unsigned int>(runIndex * chains);
+    plan.seed = e.seed + static_cast<unsigned int>(runIndex * chains);
     plan.iterations = letters <= kFullTrialLetters ? full : std::max(1, full / 5);
-    plan.threads =
-        given->options.threads > 0 ? given->options.threads : ThreadPool::AvailableCores();
+    plan.threads = RunThreads(e);
     // The chosen trial's results are the run's when it ran in full as the
     // run would (one chain, no checkpoint).
     const bool adopt = plan.iterations == full && chains == 1 && control == nullptr;
@@ -418,7 +430,7 @@ int RunAccurate(INPUTPARAMETER* given, int runIndex, OutputFolder* folder,
         "--accurate: chose %s (%s), the most significant of %d configurations; "
         "the E-values count %d configurations x %d motifs x %d chain%s tried\n",
         candidates[chosen].name.c_str(), candidates[chosen].options.c_str(), choice.configurations,
-        choice.configurations, given->motifCount, chains, chains == 1 ? "" : "s");
+        choice.configurations, given->model.motifCount, chains, chains == 1 ? "" : "s");
     if (adopt) {
         // Its output is the run's, passed on now.
         PassOn(OutputFile(plan.folder, chosen, "out"), stdout);
@@ -440,7 +452,7 @@ int RunAccurate(INPUTPARAMETER* given, int runIndex, OutputFolder* folder,
         choice.trialResults = TrialFile(plan.folder, chosen);
     }
     const int status =
-        RunModSampling(&candidates[chosen].param, runIndex, folder, control, resume, &choice);
+        RunModSampling(&candidates[chosen].settings, runIndex, folder, control, resume, &choice);
     RemoveTrialFolder(plan.folder, count);
     return status;
 }

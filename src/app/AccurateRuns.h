@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "app/CommandLine.h"
 #include "export/RunSummary.h"
+#include "settings/Settings.h"
 
 class CheckpointControl;
 class OutputFolder;
@@ -39,15 +39,15 @@ struct CheckpointData;
 inline constexpr long long kFullTrialLetters = 50000;
 
 struct AccurateCandidate {
-    std::string name;      // what it is, for people
-    std::string options;   // the options it means
-    INPUTPARAMETER param;  // the settings of its runs
-    int stage = 1;         // 2: tried only when those of stage 1 find no significant motif
+    std::string name;     // what it is, for people
+    std::string options;  // the options it means
+    Settings settings;    // the settings of its runs
+    int stage = 1;        // 2: tried only when those of stage 1 find no significant motif
 };
 
 // The configurations tried for --accurate; given holds the options as the
 // user gave them, lengths the input sequences' lengths.
-std::vector<AccurateCandidate> AccurateCandidates(const INPUTPARAMETER& given,
+std::vector<AccurateCandidate> AccurateCandidates(const Settings& given,
                                                   const std::vector<int>& lengths);
 
 // The choice made before a run: how many configurations it tried and what
@@ -73,7 +73,7 @@ int AdoptTrial(const AccurateChoice& choice, const std::string& outFile, RunSumm
 
 // Run runIndex of an --accurate run: tries the candidates, names them and
 // the choice on standard error, then runs the chosen one through
-// RunModSampling (same arguments). Returns what RunModSampling returns, or 2
-// when a trial run failed (one line names it).
-int RunAccurate(INPUTPARAMETER* given, int runIndex, OutputFolder* folder,
-                CheckpointControl* control, const CheckpointData* resume);
+// RunModSampling (same arguments). Returns what RunModSampling returns, 2
+// when a trial run failed (one line names it), or kSetupFailed.
+int RunAccurate(Settings* given, int runIndex, OutputFolder* folder, CheckpointControl* control,
+                const CheckpointData* resume);

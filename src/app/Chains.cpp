@@ -20,14 +20,13 @@
 #include <utility>
 #include <vector>
 
-#include "app/CommandLine.h"
+#include "app/SummaryRecorder.h"
+#include "app/Tessalune.h"
 #include "core/Messages.h"
 #include "export/RunSummary.h"
 #include "export/RunSummaryFile.h"
 #include "files/WholeFiles.h"
-#include "model/GibbsDP.h"
 #include "parallel/ChildProcesses.h"
-#include "parallel/ThreadPool.h"
 
 namespace {
 
@@ -46,22 +45,26 @@ void RemoveChainFiles(const std::string& outFile, int chains) {
 struct ChainOutcome {
     double bestLogPost = 0.0;
     bool failedFiles = false;  // a results file of the chain could not be written
+    bool setupFailed = false;  // an input could not be used (the error is printed)
 };
 
 // Chain c as a complete run with the given seed, its results files to its
 // own part files; with chainSummary given, that receives its run summary.
-ChainOutcome RunChain(const INPUTPARAMETER& param, const std::string& outFile, int c,
+ChainOutcome RunChain(const Settings& settings, const std::string& outFile, int c,
                       unsigned int seed, RunSummary* chainSummary) {
     const std::string part = ChainFile(outFile, c);
     std::remove(part.c_str());
     std::remove((part + "_modpr.txt").c_str());
-    CGibbsDP sampler;
-    ConfigureSampler(sampler, &param);
-    sampler.outFile = part.c_str();
-    sampler.seed = seed;
+    RunSetup setup = RunSetupOf(settings);
+    setup.outFile = part.c_str();
+    setup.seed = seed;
+    SamplingRun run(settings.model, std::move(setup));
     SummaryRecorder recorder(chainSummary);
-    sampler.DataAugmentation(chainSummary ? &recorder : nullptr);
-    return ChainOutcome{sampler.bestLogPost, !sampler.failedFiles.empty()};
+    if (run.DataAugmentation(chainSummary ? &recorder : nullptr) == RunEnd::kSetupFailed) {
+        PrintSetupError(run.setupError);
+        return ChainOutcome{0.0, false, true};
+    }
+    return ChainOutcome{run.sampler.state.bestLogPost, !run.failedFiles.empty(), false};
 }
 
 void PrintChainLine(int c, unsigned int seed, double bestLogPost) {
@@ -94,9 +97,9 @@ int KeepChosen(const std::string& outFile, int chains, int chosen, int status,
 }
 
 // The chains one after another in this process.
-int RunInTurn(const INPUTPARAMETER& param, unsigned int first, const std::string& outFile,
+int RunInTurn(const Settings& settings, unsigned int first, const std::string& outFile,
               RunSummary* summary, const std::function<void()>& beforeResults) {
-    const int chains = param.options.chains;
+    const int chains = settings.execution.chains;
     int chosen = -1;
     double chosenScore = 0.0;
     int status = 0;
@@ -106,7 +109,8 @@ int RunInTurn(const INPUTPARAMETER& param, unsigned int first, const std::string
         if (summary) chainSummary = *summary;
         const unsigned int seed = first + static_cast<unsigned int>(c);
         const ChainOutcome outcome =
-            RunChain(param, outFile, c, seed, summary ? &chainSummary : nullptr);
+            RunChain(settings, outFile, c, seed, summary ? &chainSummary : nullptr);
+        if (outcome.setupFailed) return kSetupFailed;
         PrintChainLine(c, seed, outcome.bestLogPost);
         if (outcome.failedFiles) status = 1;
         if (chosen < 0 || outcome.bestLogPost > chosenScore) {
@@ -160,12 +164,12 @@ struct ChainSlot {
 // sweeping with `threads` threads. The output of each chain is passed on in
 // chain order as soon as it and the chains before it have ended. A chain
 // that fails ends the run: the others are killed, nothing is appended.
-int RunSideBySide(const INPUTPARAMETER& param, unsigned int first, const std::string& outFile,
+int RunSideBySide(const Settings& settings, unsigned int first, const std::string& outFile,
                   RunSummary* summary, int parallel, int threads,
                   const std::function<void()>& beforeResults) {
-    const int chains = param.options.chains;
-    INPUTPARAMETER own = param;
-    own.options.threads = threads;
+    const int chains = settings.execution.chains;
+    Settings own = settings;
+    own.execution.threads = threads;
     std::vector<ChainSlot> slots(chains);
     int chosen = -1;
     double chosenScore = 0.0;
@@ -238,6 +242,7 @@ int RunSideBySide(const INPUTPARAMETER& param, unsigned int first, const std::st
                         if (summary) chainSummary = *summary;
                         const ChainOutcome outcome =
                             RunChain(own, outFile, c, seed, summary ? &chainSummary : nullptr);
+                        if (outcome.setupFailed) return 1;
                         *record = OutcomeRecord(outcome, summary ? &chainSummary : nullptr);
                         return 0;
                     },
@@ -302,15 +307,16 @@ int RunSideBySide(const INPUTPARAMETER& param, unsigned int first, const std::st
 
 }  // namespace
 
-int RunChains(INPUTPARAMETER* param, int runIndex, const std::string& outFile, RunSummary* summary,
-              const std::function<void()>& beforeResults) {
-    const int chains = param->options.chains;
-    const unsigned int first = BaseSeed(param) + static_cast<unsigned int>(runIndex * chains);
-    const int threads =
-        param->options.threads > 0 ? param->options.threads : ThreadPool::AvailableCores();
+int RunChains(const Settings& settings, int runIndex, const std::string& outFile,
+              RunSummary* summary, const std::function<void()>& beforeResults) {
+    const int chains = settings.execution.chains;
+    const unsigned int first =
+        BaseSeed(settings.execution) + static_cast<unsigned int>(runIndex * chains);
+    const int threads = RunThreads(settings.execution);
     const int parallel = std::min(chains, threads);
-    if (parallel <= 1) return RunInTurn(*param, first, outFile, summary, beforeResults);
-    ReadInputsOnce(*param);  // the chains' processes take the inputs read here
-    return RunSideBySide(*param, first, outFile, summary, parallel, std::max(1, threads / parallel),
-                         beforeResults);
+    if (parallel <= 1) return RunInTurn(settings, first, outFile, summary, beforeResults);
+    // the chains' processes take the inputs read here
+    if (!ReadInputsOnce(settings)) return kSetupFailed;
+    return RunSideBySide(settings, first, outFile, summary, parallel,
+                         std::max(1, threads / parallel), beforeResults);
 }

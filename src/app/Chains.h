@@ -4,10 +4,11 @@
 #include <functional>
 #include <string>
 
-struct INPUTPARAMETER;
+#include "settings/Settings.h"
+
 struct RunSummary;
 
-// Run runIndex as param->options.chains complete runs seeded first, first + 1,
+// Run runIndex as settings.execution.chains complete runs seeded first, first + 1,
 // ... where first = the run's base seed + runIndex x chains. With P = the
 // smaller of the chains and the threads (--threads, or the processors
 // available) above 1, P chains run at a time, each in a child process
@@ -22,7 +23,8 @@ struct RunSummary;
 // version and run fields kept). Returns 0, 1 when a results file could not be
 // written, or 2 when a chain's process failed (it ended with an error, crashed
 // or was killed; one line on standard error names the chain and its exit
-// status): then nothing is appended. SIGINT or SIGTERM while chains run
+// status): then nothing is appended; kSetupFailed when an input cannot be
+// used (its error printed). SIGINT or SIGTERM while chains run
 // side by side kill them and then end this process by the same signal.
-int RunChains(INPUTPARAMETER* param, int runIndex, const std::string& outFile, RunSummary* summary,
-              const std::function<void()>& beforeResults);
+int RunChains(const Settings& settings, int runIndex, const std::string& outFile,
+              RunSummary* summary, const std::function<void()>& beforeResults);

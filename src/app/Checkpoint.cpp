@@ -6,21 +6,22 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <utility>
 
-#include "app/CommandLine.h"
 #include "app/OutputFolder.h"
+#include "app/RunDriver.h"
 #include "core/FaultPoints.h"
 #include "core/Messages.h"
 #include "core/Random.h"
 #include "export/RunSummary.h"
 #include "files/WholeFiles.h"
-#include "model/GibbsDP.h"
-
-volatile std::sig_atomic_t gStopSignal = 0;
+#include "parallel/StopSignals.h"
+#include "settings/CommandLine.h"
 
 namespace {
 
@@ -42,9 +43,12 @@ double NowSeconds() {
     return std::chrono::duration<double>(clock::now().time_since_epoch()).count();
 }
 
-void StopHandler(int signal) {
-    gStopSignal = signal;
-}
+// A run's array as the writer takes it, without a copy.
+template <typename T>
+struct Span {
+    const T* data = nullptr;
+    std::size_t size = 0;
+};
 
 // Values written in the machine's byte order (a checkpoint is continued on
 // the machine that wrote it) through the stdio buffer, with the checksum of
@@ -74,6 +78,44 @@ class Writer {
     void PutVector(const std::vector<T>& v) {
         PutArray(v.data(), v.size());
     }
+
+    // The operations of the field lists below.
+    template <typename T>
+    void Value(const T& v) {
+        Put(v);
+    }
+    void Flag(bool v) { Put<std::uint8_t>(v ? 1 : 0); }
+    void Text(const std::string& s) { Put(s); }
+    void Text(const CString& s) { Put(std::string(s.CStr())); }
+    template <typename T>
+    void Array(const Span<T>& v) {
+        PutArray(v.data, v.size);
+    }
+    template <typename T>
+    void Array(const std::vector<T>& v) {
+        PutVector(v);
+    }
+    template <typename T>
+    void Rows(const std::vector<Span<T>>& rows, int) {
+        for (const Span<T>& row : rows) Array(row);
+    }
+    template <typename T, typename Fn>
+    void List(const std::vector<T>& items, std::uint64_t, Fn fields) {
+        Put<std::uint64_t>(items.size());
+        for (const T& item : items) fields(item);
+    }
+    template <typename Fn>
+    void Sites(const SiteLists* lists, int K, int S, Fn fields) {
+        for (int k = 0; k < K; ++k) {
+            for (int s = 0; s < S; ++s) {
+                const SiteList& list = (*lists)[k][s];
+                Put<std::uint64_t>(std::distance(list.begin(), list.end()));
+                for (const SITEINFO& site : list) fields(site);
+            }
+        }
+    }
+    bool Shape(int, int) { return true; }
+
     std::FILE* file;
     std::uint64_t hash = kFnvStart;
     bool ok = true;
@@ -110,71 +152,135 @@ class Reader {
         v->resize(n);
         return Bytes(v->data(), n * sizeof(T));
     }
+
+    // The operations of the field lists below; a count beyond what the
+    // bytes left can hold fails the read.
+    template <typename T>
+    void Value(T& v) {
+        Get(&v);
+    }
+    void Flag(bool& v) {
+        std::uint8_t byte = 0;
+        Get(&byte);
+        v = byte != 0;
+    }
+    void Text(std::string& s) { Get(&s); }
+    template <typename T>
+    void Array(std::vector<T>& v) {
+        GetVector(&v);
+    }
+    template <typename T>
+    void Rows(std::vector<std::vector<T>>& rows, int count) {
+        rows.resize(count);
+        for (auto& row : rows) GetVector(&row);
+    }
+    // At most maxCount items (kByBytes: at most one per 8 bytes left).
+    template <typename T, typename Fn>
+    void List(std::vector<T>& items, std::uint64_t maxCount, Fn fields) {
+        std::uint64_t n = 0;
+        if (!Get(&n) || n > (maxCount == kByBytes ? left / 8 : maxCount)) {
+            ok = false;
+            return;
+        }
+        items.resize(n);
+        for (T& item : items) fields(item);
+    }
+    template <typename Fn>
+    void Sites(std::vector<std::vector<std::vector<CheckpointSite>>>& lists, int K, int S,
+               Fn fields) {
+        lists.assign(K, std::vector<std::vector<CheckpointSite>>(S));
+        for (auto& perSeq : lists) {
+            for (auto& list : perSeq) {
+                std::uint64_t n = 0;
+                if (!Get(&n) || n > left / 16) {
+                    ok = false;
+                    return;
+                }
+                list.resize(n);
+                for (CheckpointSite& site : list) fields(site);
+            }
+        }
+    }
+    // Every motif and sequence holds two site lists, each with an 8-byte count.
+    bool Shape(int K, int S) {
+        if (!ok || K < 1 || S < 0 ||
+            static_cast<std::uint64_t>(K) * static_cast<std::uint64_t>(S) > left / 16 ||
+            static_cast<std::uint64_t>(K) > left / 8 || static_cast<std::uint64_t>(S) > left / 8)
+            ok = false;
+        return ok;
+    }
+
+    static constexpr std::uint64_t kByBytes = ~0ULL;
     std::FILE* file;
     std::uint64_t left;
     std::uint64_t hash = kFnvStart;
     bool ok = true;
 };
 
-bool GetSites(Reader& r, int K, int S,
-              std::vector<std::vector<std::vector<CheckpointSite>>>* lists) {
-    lists->assign(K, std::vector<std::vector<CheckpointSite>>(S));
-    for (auto& perSeq : *lists) {
-        for (auto& list : perSeq) {
-            std::uint64_t n = 0;
-            if (!r.Get(&n) || n > r.left / 16) return r.ok = false;
-            list.resize(n);
-            for (CheckpointSite& site : list) {
-                r.Get(&site.pos);
-                r.Get(&site.strand);
-                r.Get(&site.tally);
-                r.Get(&site.letters);
-            }
-        }
-    }
-    return r.ok;
+// The letters of a site as the run holds them and as read back.
+const CString& Letters(const SITEINFO& site) {
+    return site.site;
+}
+std::string& Letters(CheckpointSite& site) {
+    return site.letters;
 }
 
-// The sampler state of a checkpoint; failures leave r failed.
-void ParseState(Reader& r, CheckpointData* d) {
-    r.Get(&d->motifCount);
-    r.Get(&d->seqCount);
-    r.Get(&d->moduleLength);
-    r.Get(&d->bestLogPost);
-    r.Get(&d->lastScore);
-    r.Get(&d->moduleStartProb);
-    const int K = d->motifCount;
-    const int S = d->seqCount;
-    // Every motif and sequence holds two site lists, each with an 8-byte count.
-    if (!r.ok || K < 1 || S < 0 ||
-        static_cast<std::uint64_t>(K) * static_cast<std::uint64_t>(S) > r.left / 16 ||
-        static_cast<std::uint64_t>(K) > r.left / 8 || static_cast<std::uint64_t>(S) > r.left / 8) {
-        r.ok = false;
-        return;
-    }
-    r.GetVector(&d->widths);
-    r.GetVector(&d->siteTotals);
-    d->countMat.resize(K);
-    for (auto& m : d->countMat) r.GetVector(&m);
-    r.GetVector(&d->mixWeights);
-    d->motifProb.resize(K);
-    for (auto& m : d->motifProb) r.GetVector(&m);
-    GetSites(r, K, S, &d->curSites);
-    GetSites(r, K, S, &d->bestSites);
-    d->moduleStarts.resize(S);
-    for (auto& starts : d->moduleStarts) r.GetVector(&starts);
-    r.GetVector(&d->moduleLogRatio);
-    r.GetVector(&d->moduleMoveLogRatio);
-    r.GetVector(&d->widthTally);
-    d->siteTally.resize(S);
-    for (auto& row : d->siteTally) r.GetVector(&row);
-    d->moduleTally.resize(S);
-    for (auto& row : d->moduleTally) r.GetVector(&row);
-    std::uint8_t hasTrace = 0;
-    r.Get(&hasTrace);
-    d->hasTrace = hasTrace != 0;
-    r.GetVector(&d->traceLogPosterior);
-    r.GetVector(&d->traceWidthMoves);
+// The fields after the format version, in the file's order: one list for
+// writing (Writer, from the run) and reading (Reader, into CheckpointData).
+template <typename Io, typename Header>
+void HeaderFields(Io& io, Header& d) {
+    io.Value(d.seed);
+    io.Value(d.runIndex);
+    io.Value(d.iteration);
+    io.Value(d.draws);
+    io.Flag(d.hasState);
+    io.Flag(d.replacePending);
+    io.Text(d.toolVersion);
+    io.List(d.words, Reader::kByBytes, [&](auto& word) { io.Text(word); });
+    io.List(d.inputs, 16, [&](auto& input) {
+        io.Text(input.path);
+        io.Value(input.checksum);
+    });
+    io.List(d.outputs, 16, [&](auto& output) {
+        io.Text(output.path);
+        io.Value(output.length);
+    });
+}
+
+// The sampler state (with hasState): the same for writing and reading.
+template <typename Io, typename State>
+void StateFields(Io& io, State& d) {
+    io.Value(d.motifCount);
+    io.Value(d.seqCount);
+    io.Value(d.moduleLength);
+    io.Value(d.bestLogPost);
+    io.Value(d.lastScore);
+    io.Value(d.moduleStartProb);
+    if (!io.Shape(d.motifCount, d.seqCount)) return;
+    const int K = d.motifCount;
+    const int S = d.seqCount;
+    const auto site = [&](auto& one) {
+        io.Value(one.pos);
+        io.Value(one.strand);
+        io.Value(one.tally);
+        io.Text(Letters(one));
+    };
+    io.Array(d.widths);
+    io.Array(d.siteTotals);
+    io.Rows(d.countMat, K);
+    io.Array(d.mixWeights);
+    io.Rows(d.motifProb, K);
+    io.Sites(d.curSites, K, S, site);
+    io.Sites(d.bestSites, K, S, site);
+    io.Rows(d.moduleStarts, S);
+    io.Array(d.moduleLogRatio);
+    io.Array(d.moduleMoveLogRatio);
+    io.Array(d.widthTally);
+    io.Rows(d.siteTally, S);
+    io.Rows(d.moduleTally, S);
+    io.Flag(d.hasTrace);
+    io.Array(d.traceLogPosterior);
+    io.Array(d.traceWidthMoves);
 }
 
 // The layout: magic, format version, seed, run number, iteration, draws,
@@ -199,42 +305,8 @@ bool Parse(std::FILE* file, std::uint64_t size, CheckpointData* d, std::string* 
         return false;
     }
     const std::string damaged = "the file is damaged";
-    std::uint8_t hasState = 0, replacePending = 0;
-    r.Get(&d->seed);
-    r.Get(&d->runIndex);
-    r.Get(&d->iteration);
-    r.Get(&d->draws);
-    r.Get(&hasState);
-    r.Get(&replacePending);
-    d->hasState = hasState != 0;
-    d->replacePending = replacePending != 0;
-    r.Get(&d->toolVersion);
-    std::uint64_t n = 0;
-    if (r.Get(&n) && n <= r.left / 8) {
-        d->words.resize(n);
-        for (std::string& word : d->words) r.Get(&word);
-    } else {
-        r.ok = false;
-    }
-    if (r.Get(&n) && n <= 16) {
-        d->inputs.resize(n);
-        for (CheckpointInput& input : d->inputs) {
-            r.Get(&input.path);
-            r.Get(&input.checksum);
-        }
-    } else {
-        r.ok = false;
-    }
-    if (r.Get(&n) && n <= 16) {
-        d->outputs.resize(n);
-        for (CheckpointOutput& output : d->outputs) {
-            r.Get(&output.path);
-            r.Get(&output.length);
-        }
-    } else {
-        r.ok = false;
-    }
-    if (r.ok && d->hasState) ParseState(r, d);
+    HeaderFields(r, *d);
+    if (r.ok && d->hasState) StateFields(r, *d);
     std::uint64_t stored = 0;
     const bool tail = std::fread(&stored, 1, 8, file) == 8;
     if (!r.ok || r.left != 0 || !tail || stored != r.hash) {
@@ -244,36 +316,20 @@ bool Parse(std::FILE* file, std::uint64_t size, CheckpointData* d, std::string* 
     return true;
 }
 
-void PutSites(Writer& w, SITEINFO*** lists, int K, int S) {
+void RestoreSites(const std::vector<std::vector<std::vector<CheckpointSite>>>& in, SiteLists& lists,
+                  int K, int S) {
     for (int k = 0; k < K; ++k) {
         for (int s = 0; s < S; ++s) {
-            std::uint64_t n = 0;
-            for (const SITEINFO* node = lists[k][s]->next; node; node = node->next) ++n;
-            w.Put(n);
-            for (const SITEINFO* node = lists[k][s]->next; node; node = node->next) {
-                w.Put(node->pos);
-                w.Put(node->strand);
-                w.Put(node->tally);
-                w.Put(std::string(node->site.CStr()));
-            }
-        }
-    }
-}
-
-void RestoreSites(const std::vector<std::vector<std::vector<CheckpointSite>>>& in,
-                  SITEINFO*** lists, int K, int S) {
-    for (int k = 0; k < K; ++k) {
-        for (int s = 0; s < S; ++s) {
-            CGibbsDP::ClearList(lists[k][s]);
-            SITEINFO* tail = lists[k][s];
+            SiteList& list = lists[k][s];
+            list.clear();
+            auto tail = list.before_begin();
             for (const CheckpointSite& site : in[k][s]) {
-                SITEINFO* node = new SITEINFO();
-                node->pos = site.pos;
-                node->strand = site.strand;
-                node->tally = site.tally;
-                node->site = site.letters.c_str();
-                tail->next = node;
-                tail = node;
+                SITEINFO node;
+                node.pos = site.pos;
+                node.strand = site.strand;
+                node.tally = site.tally;
+                node.site = site.letters.c_str();
+                tail = list.insert_after(tail, std::move(node));
             }
         }
     }
@@ -282,8 +338,8 @@ void RestoreSites(const std::vector<std::vector<std::vector<CheckpointSite>>>& i
 bool SitesFit(const std::vector<std::vector<std::vector<CheckpointSite>>>& lists,
               const CGibbsDP& g) {
     for (const auto& perSeq : lists) {
-        for (int s = 0; s < g.seqCount; ++s) {
-            const int n = g.seqs[s].GetLength();
+        for (int s = 0; s < g.inputs.seqCount; ++s) {
+            const int n = g.inputs.seqs[s].GetLength();
             for (const CheckpointSite& site : perSeq[s]) {
                 const int w = static_cast<int>(site.letters.size());
                 if (site.pos < 0 || w < 1 || site.pos > n - w ||
@@ -296,11 +352,11 @@ bool SitesFit(const std::vector<std::vector<std::vector<CheckpointSite>>>& lists
 }
 
 // Whether the loaded state has the shape of this run's.
-bool Fits(const CheckpointData& d, const CGibbsDP& g, const RunWork& work) {
-    const int K = g.motifCount;
-    const int S = g.seqCount;
+bool Fits(const CheckpointData& d, const CGibbsDP& g) {
+    const int K = g.settings.motifCount;
+    const int S = g.inputs.seqCount;
     if (d.motifCount != K || d.seqCount != S) return false;
-    if (d.iteration < 0 || d.iteration > g.maxIter) return false;
+    if (d.iteration < 0 || d.iteration > g.settings.maxIter) return false;
     if (d.moduleLength < 1) return false;
     if (d.widths.size() != static_cast<std::size_t>(K) ||
         d.siteTotals.size() != static_cast<std::size_t>(K) + 1 ||
@@ -316,7 +372,7 @@ bool Fits(const CheckpointData& d, const CGibbsDP& g, const RunWork& work) {
             return false;
     }
     for (int s = 0; s < S; ++s) {
-        const std::size_t n = work.seqLengths[s];
+        const std::size_t n = g.inputs.seqLengths[s];
         if (d.siteTally[s].size() != n * 2 * K || d.moduleTally[s].size() != n) return false;
         for (int start : d.moduleStarts[s]) {
             if (start < -static_cast<long long>(n) || start > static_cast<long long>(n))
@@ -478,54 +534,72 @@ bool WriteAtomically(const std::string& path, const std::function<void(Writer&)>
     return true;
 }
 
-// The sampler state of a checkpoint, with the trace of trace (or an empty one).
-void PutState(Writer& w, const CGibbsDP& g, const RunWork& work, const RunSummary* trace) {
-    const int K = g.motifCount;
-    const int S = g.seqCount;
-    w.Put(K);
-    w.Put(S);
-    w.Put(g.moduleLength);
-    w.Put(g.bestLogPost);
-    w.Put(work.lastScore);
-    w.Put(work.moduleStartProb);
-    w.PutArray(g.widths, K);
-    w.PutArray(g.siteTotals, K + 1);
-    for (int k = 0; k < K; ++k)
-        w.PutArray(g.countMat[k], 4 * static_cast<std::size_t>(g.widths[k]));
-    w.PutVector(work.mixWeights);
-    for (int k = 0; k < K; ++k) w.PutArray(work.motifProb[k], work.motifProb.Size(k));
-    PutSites(w, g.curSites, K, S);
-    PutSites(w, g.bestSites, K, S);
-    for (int s = 0; s < S; ++s) w.PutArray(g.modules[s].moduleStarts, g.modules[s].moduleNum);
-    std::vector<double> ratios(S), moveRatios(S);
-    for (int s = 0; s < S; ++s) {
-        ratios[s] = g.modules[s].logRatio;
-        moveRatios[s] = g.modules[s].moveLogRatio;
+// The sampler state of a run as StateFields writes it: the run's own arrays,
+// with the trace of trace (or an empty one).
+struct StateView {
+    int motifCount = 0;
+    int seqCount = 0;
+    int moduleLength = 0;
+    double bestLogPost = 0.0;
+    double lastScore = 0.0;
+    double moduleStartProb = 0.0;
+    Span<int> widths, siteTotals;
+    std::vector<Span<int>> countMat;
+    Span<double> mixWeights;
+    std::vector<Span<double>> motifProb;
+    const SiteLists* curSites = nullptr;
+    const SiteLists* bestSites = nullptr;
+    std::vector<Span<int>> moduleStarts;
+    std::vector<double> moduleLogRatio, moduleMoveLogRatio;
+    Span<int> widthTally;
+    std::vector<Span<int>> siteTally, moduleTally;
+    bool hasTrace = false;
+    Span<double> traceLogPosterior;
+    Span<int> traceWidthMoves;
+};
+
+StateView ViewOf(const SamplingRun& run, const RunSummary* trace) {
+    const SamplerState& state = run.sampler.state;
+    const RunWork& work = run.work;
+    const Tallies& tallies = work.tallies;
+    const int K = run.settings.motifCount;
+    const int S = run.inputs.seqCount;
+    StateView v;
+    v.motifCount = K;
+    v.seqCount = S;
+    v.moduleLength = state.moduleLength;
+    v.bestLogPost = state.bestLogPost;
+    v.lastScore = work.lastScore;
+    v.moduleStartProb = work.moduleStartProb;
+    v.widths = {state.widths.data(), static_cast<std::size_t>(K)};
+    v.siteTotals = {state.siteTotals.data(), static_cast<std::size_t>(K) + 1};
+    for (int k = 0; k < K; ++k) {
+        v.countMat.push_back(
+            {state.countMat[k].data(), 4 * static_cast<std::size_t>(state.widths[k])});
+        v.motifProb.push_back({work.motifProb[k], work.motifProb.Size(k)});
     }
-    w.PutVector(ratios);
-    w.PutVector(moveRatios);
-    w.PutVector(work.widthTally);
-    for (int s = 0; s < S; ++s)
-        w.PutArray(work.siteTally[s], static_cast<std::size_t>(work.seqLengths[s]) * 2 * K);
-    for (int s = 0; s < S; ++s)
-        w.PutArray(work.moduleTally[s], static_cast<std::size_t>(work.seqLengths[s]));
-    w.Put<std::uint8_t>(trace ? 1 : 0);
-    static const std::vector<double> kNoScores;
-    static const std::vector<int> kNoIterations;
-    w.PutVector(trace ? trace->logPosterior : kNoScores);
-    w.PutVector(trace ? trace->widthMoveIterations : kNoIterations);
+    v.mixWeights = {work.mixWeights.data(), work.mixWeights.size()};
+    v.curSites = &state.curSites;
+    v.bestSites = &state.bestSites;
+    for (int s = 0; s < S; ++s) {
+        const MODULEINFO& m = state.modules[s];
+        const std::size_t n = static_cast<std::size_t>(run.inputs.seqLengths[s]);
+        v.moduleStarts.push_back({m.moduleStarts.data(), m.moduleStarts.size()});
+        v.moduleLogRatio.push_back(m.logRatio);
+        v.moduleMoveLogRatio.push_back(m.moveLogRatio);
+        v.siteTally.push_back({tallies.siteTally[s].data(), n * 2 * K});
+        v.moduleTally.push_back({tallies.moduleTally[s].data(), n});
+    }
+    v.widthTally = {tallies.widthTally.data(), tallies.widthTally.size()};
+    v.hasTrace = trace != nullptr;
+    if (trace) {
+        v.traceLogPosterior = {trace->logPosterior.data(), trace->logPosterior.size()};
+        v.traceWidthMoves = {trace->widthMoveIterations.data(), trace->widthMoveIterations.size()};
+    }
+    return v;
 }
 
 }  // namespace
-
-void CatchStopSignals() {
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = StopHandler;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
 
 CheckpointControl::CheckpointControl(std::string path, double minutes, long long stopAfter,
                                      std::vector<std::string> words,
@@ -550,20 +624,23 @@ void CheckpointControl::BeginRun(int runIndex, long long iterationsBefore, RunSu
     failed_ = false;
 }
 
-int CheckpointControl::Start(CGibbsDP& g, RunWork& work) {
+int CheckpointControl::Start(SamplingRun& run) {
+    CGibbsDP& g = run.sampler;
+    RunWork& work = run.work;
     lastSave_ = NowSeconds();
     if (!resume_) return 1;
     const CheckpointData& d = *resume_;
     resume_ = nullptr;
-    if (!Fits(d, g, work)) {
+    if (!Fits(d, g)) {
         std::fprintf(stderr, "Checkpoint %s does not fit this run's input and options\n",
                      path_.c_str());
         failed_ = true;
         return 0;
     }
     long long totalLength = 0;
-    for (int s = 0; s < g.seqCount; ++s) totalLength += work.seqLengths[s];
-    const unsigned long long bound = DrawBound(d.iteration, g.motifCount, g.seqCount, totalLength);
+    for (int s = 0; s < g.inputs.seqCount; ++s) totalLength += g.inputs.seqLengths[s];
+    const unsigned long long bound =
+        DrawBound(d.iteration, g.settings.motifCount, g.inputs.seqCount, totalLength);
     if (d.draws > bound) {
         std::fprintf(stderr,
                      "Checkpoint %s holds %llu random draws, more than %d iterations on this "
@@ -574,62 +651,56 @@ int CheckpointControl::Start(CGibbsDP& g, RunWork& work) {
     }
     // The generator back where it stood: seeded as the run was, then drawn
     // on; a stop signal ends the replay, leaving the checkpoint as it is.
-    rng::Seed(g.seed);
+    rng::Seed(run.setup.seed);
     for (unsigned long long i = 0; i < d.draws; ++i) {
-        if ((i & kReplayCheckEvery) == 0 && gStopSignal != 0) {
+        if ((i & kReplayCheckEvery) == 0 && stop::Signal() != 0) {
             std::fprintf(stderr, "Stopped while restoring the state of %s; it is kept as it was\n",
                          path_.c_str());
-            stopSignal_ = gStopSignal;
+            stopSignal_ = stop::Signal();
             return 0;
         }
         rng::Next();
     }
-    const int K = g.motifCount;
-    const int S = g.seqCount;
-    g.moduleLength = d.moduleLength;
-    g.bestLogPost = d.bestLogPost;
+    const int K = g.settings.motifCount;
+    const int S = g.inputs.seqCount;
+    g.state.moduleLength = d.moduleLength;
+    g.state.bestLogPost = d.bestLogPost;
     for (int k = 0; k < K; ++k) {
-        g.widths[k] = d.widths[k];
-        delete[] g.countMat[k];
-        g.countMat[k] = new int[d.countMat[k].size()];
-        std::memcpy(g.countMat[k], d.countMat[k].data(), d.countMat[k].size() * sizeof(int));
+        g.state.widths[k] = d.widths[k];
+        g.state.countMat[k] = d.countMat[k];
         work.motifProb.Resize(k, d.widths[k]);
         std::memcpy(work.motifProb[k], d.motifProb[k].data(),
                     d.motifProb[k].size() * sizeof(double));
     }
-    for (int k = 0; k <= K; ++k) g.siteTotals[k] = d.siteTotals[k];
+    for (int k = 0; k <= K; ++k) g.state.siteTotals[k] = d.siteTotals[k];
     work.mixWeights = d.mixWeights;
     work.moduleStartProb = d.moduleStartProb;
     work.lastScore = d.lastScore;
-    RestoreSites(d.curSites, g.curSites, K, S);
-    RestoreSites(d.bestSites, g.bestSites, K, S);
+    RestoreSites(d.curSites, g.state.curSites, K, S);
+    RestoreSites(d.bestSites, g.state.bestSites, K, S);
     for (int s = 0; s < S; ++s) {
-        MODULEINFO& m = g.modules[s];
-        delete[] m.moduleStarts;
-        m.moduleNum = static_cast<int>(d.moduleStarts[s].size());
-        m.moduleStarts = m.moduleNum > 0 ? new int[m.moduleNum] : nullptr;
-        for (int j = 0; j < m.moduleNum; ++j) m.moduleStarts[j] = d.moduleStarts[s][j];
+        MODULEINFO& m = g.state.modules[s];
+        m.moduleStarts = d.moduleStarts[s];
         m.logRatio = d.moduleLogRatio[s];
         m.moveLogRatio = d.moduleMoveLogRatio[s];
-        std::memcpy(work.siteTally[s], d.siteTally[s].data(), d.siteTally[s].size() * sizeof(int));
-        std::memcpy(work.moduleTally[s], d.moduleTally[s].data(),
-                    d.moduleTally[s].size() * sizeof(int));
+        work.tallies.siteTally[s] = d.siteTally[s];
+        work.tallies.moduleTally[s] = d.moduleTally[s];
     }
-    work.widthTally = d.widthTally;
+    work.tallies.widthTally = d.widthTally;
     if (trace_ && d.hasTrace) {
         trace_->logPosterior = d.traceLogPosterior;
         trace_->widthMoveIterations = d.traceWidthMoves;
     }
-    restoredLast_ = d.iteration == g.maxIter;
+    restoredLast_ = d.iteration == g.settings.maxIter;
     return d.iteration + 1;
 }
 
-bool CheckpointControl::Continue(const CGibbsDP& g, const RunWork& work, int t) {
+bool CheckpointControl::Continue(const SamplingRun& run, int t) {
     faults::Reached(faults::kIteration);
     if (stopAfter_ > 0 && iterationsBefore_ + t == stopAfter_) std::raise(SIGTERM);
-    const int signal = gStopSignal;
+    const int signal = stop::Signal();
     if (signal != 0) {
-        if (!Save(&g, &work, runIndex_, t, g.seed)) {
+        if (!Save(&run, runIndex_, t, run.setup.seed)) {
             failed_ = true;
             return false;
         }
@@ -639,7 +710,7 @@ bool CheckpointControl::Continue(const CGibbsDP& g, const RunWork& work, int t) 
         return false;
     }
     if (NowSeconds() - lastSave_ >= seconds_) {
-        if (!Save(&g, &work, runIndex_, t, g.seed)) {
+        if (!Save(&run, runIndex_, t, run.setup.seed)) {
             failed_ = true;
             return false;
         }
@@ -648,20 +719,19 @@ bool CheckpointControl::Continue(const CGibbsDP& g, const RunWork& work, int t) 
     return true;
 }
 
-void CheckpointControl::BeforeResults(const CGibbsDP& g, const RunWork& work) {
+void CheckpointControl::BeforeResults(const SamplingRun& run) {
     // A failure here is reported, and the results are still written.
-    if (!restoredLast_) Save(&g, &work, runIndex_, g.maxIter, g.seed);
+    if (!restoredLast_) Save(&run, runIndex_, run.settings.maxIter, run.setup.seed);
     if (folder_) folder_->ReplaceEarlierRun();
 }
 
 bool CheckpointControl::SaveBetweenRuns(int nextRun, unsigned int nextSeed) {
-    if (!Save(nullptr, nullptr, nextRun, 0, nextSeed)) return false;
+    if (!Save(nullptr, nextRun, 0, nextSeed)) return false;
     faults::Reached(faults::kSaved);
     return true;
 }
 
-bool CheckpointControl::Save(const CGibbsDP* sampler, const RunWork* state, int runIndex, int t,
-                             unsigned int seed) {
+bool CheckpointControl::Save(const SamplingRun* run, int runIndex, int t, unsigned int seed) {
     std::vector<CheckpointOutput> outputs;
     for (const std::string& path : outputs_) {
         files::Mark mark;
@@ -673,29 +743,25 @@ bool CheckpointControl::Save(const CGibbsDP* sampler, const RunWork* state, int 
         }
         outputs.push_back(CheckpointOutput{path, static_cast<std::uint64_t>(mark.length)});
     }
+    CheckpointData header;
+    header.seed = seed;
+    header.runIndex = runIndex;
+    header.iteration = t;
+    header.draws = run ? rng::drawCount : 0;
+    header.hasState = run != nullptr;
+    header.replacePending = folder_ && folder_->ReplacePending();
+    header.toolVersion = kVersionLine;
+    header.words = words_;
+    header.inputs = inputs_;
+    header.outputs = std::move(outputs);
     std::string error;
     const auto write = [&](Writer& w) {
         w.Put(kCheckpointFormat);
-        w.Put(seed);
-        w.Put(runIndex);
-        w.Put(t);
-        w.Put<unsigned long long>(sampler ? rng::drawCount : 0);
-        w.Put<std::uint8_t>(sampler ? 1 : 0);
-        w.Put<std::uint8_t>(folder_ && folder_->ReplacePending() ? 1 : 0);
-        w.Put(std::string(kVersionLine));
-        w.Put<std::uint64_t>(words_.size());
-        for (const std::string& word : words_) w.Put(word);
-        w.Put<std::uint64_t>(inputs_.size());
-        for (const CheckpointInput& input : inputs_) {
-            w.Put(input.path);
-            w.Put(input.checksum);
+        HeaderFields(w, header);
+        if (run) {
+            const StateView state = ViewOf(*run, trace_);
+            StateFields(w, state);
         }
-        w.Put<std::uint64_t>(outputs.size());
-        for (const CheckpointOutput& output : outputs) {
-            w.Put(output.path);
-            w.Put(output.length);
-        }
-        if (sampler) PutState(w, *sampler, *state, trace_);
     };
     if (!WriteAtomically(path_, write, &error)) {
         std::fprintf(stderr, "Cannot write checkpoint %s\n", error.c_str());

@@ -14,12 +14,11 @@
 // same folder, synced, then renamed over the old one.
 #pragma once
 
-#include <csignal>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "model/RunControl.h"
+#include "app/RunControl.h"
 
 struct RunSummary;
 
@@ -56,9 +55,9 @@ struct CheckpointData {
     std::vector<CheckpointInput> inputs;
     std::vector<CheckpointOutput> outputs;  // the results file, then its module probabilities
     bool replacePending = false;  // the --outdir files of an earlier run are still to be replaced
-    unsigned int seed = 0;  // the seed of the run in progress
-    int runIndex = 0;       // runs finished before it
-    int iteration = 0;      // iterations finished in it
+    unsigned int seed = 0;        // the seed of the run in progress
+    int runIndex = 0;             // runs finished before it
+    int iteration = 0;            // iterations finished in it
     unsigned long long draws = 0;
     bool hasState = false;  // false: between runs, run runIndex starts afresh
     // Sampler state (with hasState).
@@ -68,10 +67,10 @@ struct CheckpointData {
     double bestLogPost = 0.0;
     double lastScore = 0.0;
     double moduleStartProb = 0.0;
-    std::vector<int> widths;                  // K
-    std::vector<int> siteTotals;              // K + 1
-    std::vector<std::vector<int>> countMat;   // K x width x 4
-    std::vector<double> mixWeights;           // K + 1
+    std::vector<int> widths;                 // K
+    std::vector<int> siteTotals;             // K + 1
+    std::vector<std::vector<int>> countMat;  // K x width x 4
+    std::vector<double> mixWeights;          // K + 1
     std::vector<std::vector<double>> motifProb;
     std::vector<std::vector<std::vector<CheckpointSite>>> curSites;   // K x seqCount
     std::vector<std::vector<std::vector<CheckpointSite>>> bestSites;  // K x seqCount
@@ -108,11 +107,6 @@ bool CutBackResults(const std::string& path, const CheckpointData& data, std::st
 
 class OutputFolder;
 
-// The signal that asked the process to stop (SIGINT or SIGTERM), 0 if none.
-extern volatile std::sig_atomic_t gStopSignal;
-// Makes SIGINT and SIGTERM set gStopSignal instead of ending the process.
-void CatchStopSignals();
-
 // The run control of a checkpointed run: restores a loaded state at the
 // start (when given one), writes the state every interval and, after a stop
 // signal, writes it once more and stops the run. It also writes the state
@@ -135,9 +129,9 @@ class CheckpointControl : public RunControl {
     void BeginRun(int runIndex, long long iterationsBefore, RunSummary* trace,
                   const CheckpointData* resume);
 
-    int Start(CGibbsDP& sampler, RunWork& work) override;
-    bool Continue(const CGibbsDP& sampler, const RunWork& work, int t) override;
-    void BeforeResults(const CGibbsDP& sampler, const RunWork& work) override;
+    int Start(SamplingRun& run) override;
+    bool Continue(const SamplingRun& run, int t) override;
+    void BeforeResults(const SamplingRun& run) override;
     // After every result of the runs before nextRun is written: the
     // checkpoint that starts run nextRun afresh with the given seed. False
     // (with a message) when it cannot be written.
@@ -149,10 +143,10 @@ class CheckpointControl : public RunControl {
     bool failed() const { return failed_; }
 
   private:
-    // Writes the state of sampler and work (both nullptr between runs) as that
-    // of run runIndex after iteration t with the given seed; false with a
-    // message when it cannot.
-    bool Save(const CGibbsDP* sampler, const RunWork* work, int runIndex, int t, unsigned int seed);
+    // Writes the state of run (nullptr between runs) as that of run runIndex
+    // after iteration t with the given seed; false with a message when it
+    // cannot.
+    bool Save(const SamplingRun* run, int runIndex, int t, unsigned int seed);
 
     std::string path_;
     double seconds_;

@@ -3,17 +3,17 @@
 
 #include <vector>
 
-#include "model/RunObserver.h"
+#include "app/RunObserver.h"
 
 class ObserverList : public RunObserver {
   public:
     void Add(RunObserver* observer) { observers.push_back(observer); }
     bool Empty() const { return observers.empty(); }
-    void AfterIteration(const CGibbsDP& sampler, int t, double score) override {
-        for (RunObserver* observer : observers) observer->AfterIteration(sampler, t, score);
+    void AfterIteration(const SamplingRun& run, int t, double score) override {
+        for (RunObserver* observer : observers) observer->AfterIteration(run, t, score);
     }
-    void AfterResults(const CGibbsDP& sampler, const RunWork& work) override {
-        for (RunObserver* observer : observers) observer->AfterResults(sampler, work);
+    void AfterResults(const SamplingRun& run) override {
+        for (RunObserver* observer : observers) observer->AfterResults(run);
     }
 
   private:

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "model/RunControl.h"
+#include "app/RunControl.h"
 
 class OutputFolder {
   public:
@@ -56,7 +56,7 @@ class OutputFolder {
 class ReplaceBeforeResults : public RunControl {
   public:
     explicit ReplaceBeforeResults(OutputFolder* folder) : folder_(folder) {}
-    void BeforeResults(const CGibbsDP&, const RunWork&) override { folder_->ReplaceEarlierRun(); }
+    void BeforeResults(const SamplingRun&) override { folder_->ReplaceEarlierRun(); }
 
   private:
     OutputFolder* folder_;

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "model/GibbsDP.h"
+#include "app/RunDriver.h"
 
 namespace {
 
@@ -63,8 +63,8 @@ bool IsTerminal(std::FILE* stream) {
     return isatty(fileno(stream)) == 1;
 }
 
-bool ProgressBarWanted(const RunOptions& options) {
-    return !options.quiet && IsTerminal(stderr);
+bool ProgressBarWanted(bool quiet) {
+    return !quiet && IsTerminal(stderr);
 }
 
 ProgressBar::ProgressBar(std::FILE* out, int runIndex, int runCount, bool clearForLines,
@@ -81,10 +81,11 @@ void ProgressBar::Erase() {
 // AfterIteration: draws the bar at most once per kProgressBarInterval; erases
 // it after the last iteration and, with clearForLines, before an iteration
 // that prints a progress line on standard output.
-void ProgressBar::AfterIteration(const CGibbsDP& sampler, int t, double) {
+void ProgressBar::AfterIteration(const SamplingRun& run, int t, double) {
+    const ModelSettings& settings = run.settings;
     const double seconds = now();
     if (t == 1) firstSeconds = seconds;
-    if (t >= sampler.maxIter || (clearForLines && (t + 1) % kProgressLineEvery == 0)) {
+    if (t >= settings.maxIter || (clearForLines && (t + 1) % kProgressLineEvery == 0)) {
         Erase();
         return;
     }
@@ -92,7 +93,7 @@ void ProgressBar::AfterIteration(const CGibbsDP& sampler, int t, double) {
     const double elapsed = seconds - firstSeconds;
     const double rate = t > 1 && elapsed > 0 ? (t - 1) / elapsed : -1.0;
     const std::string line =
-        ProgressLine(runIndex, runCount, t, sampler.maxIter, sampler.burnIn, rate);
+        ProgressLine(runIndex, runCount, t, settings.maxIter, settings.burnIn, rate);
     std::fprintf(out, "\r%s\033[K", line.c_str());
     std::fflush(out);
     lastDraw = seconds;

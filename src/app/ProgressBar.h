@@ -6,8 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/RunOptions.h"
-#include "model/RunObserver.h"
+#include "app/RunObserver.h"
 
 // At most one drawing of the bar in this many seconds.
 inline constexpr double kProgressBarInterval = 0.25;
@@ -26,7 +25,7 @@ std::string ProgressLine(int runIndex, int runCount, int t, int maxIter, int bur
 bool IsTerminal(std::FILE* stream);
 
 // True when a bar is wanted: standard error is a terminal and --quiet is not given.
-bool ProgressBarWanted(const RunOptions& options);
+bool ProgressBarWanted(bool quiet);
 
 class ProgressBar : public RunObserver {
   public:
@@ -35,7 +34,7 @@ class ProgressBar : public RunObserver {
     // iteration that prints a progress line there. now: the clock, in seconds.
     ProgressBar(std::FILE* out, int runIndex, int runCount, bool clearForLines,
                 double (*now)() = SteadySeconds);
-    void AfterIteration(const CGibbsDP& sampler, int t, double score) override;
+    void AfterIteration(const SamplingRun& run, int t, double score) override;
 
   private:
     void Erase();

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CommandLine.h"
 #include "controls/ControlSet.h"
 #include "core/Messages.h"
 #include "export/RunSummary.h"
@@ -21,13 +20,14 @@
 namespace {
 
 // The sequences of a control file, read once per process.
-const std::vector<std::string>* ControlSequences(const INPUTPARAMETER& param, std::string* error) {
+const std::vector<std::string>* ControlSequences(const Settings& settings, std::string* error) {
     static std::map<std::string, std::vector<std::string>> read;
-    const std::string& path = param.options.controlFile;
+    const std::string& path = settings.input.controlFile;
     auto it = read.find(path);
     if (it != read.end()) return &it->second;
     std::vector<std::string> sequences;
-    if (!controls::ReadControlFile(path, param.options.softMask, &sequences, error)) return nullptr;
+    if (!controls::ReadControlFile(path, settings.model.softMask, &sequences, error))
+        return nullptr;
     return &read.emplace(path, std::move(sequences)).first->second;
 }
 
@@ -90,7 +90,7 @@ void PrintVerdicts(const significance::Report& report, const RunSummary& summary
 
 // A warning, with its measured causes, when no motif has sites or none is
 // significant.
-void WarnEmptyAnswer(const INPUTPARAMETER& param, const std::vector<std::string>& input,
+void WarnEmptyAnswer(const Settings& settings, const std::vector<std::string>& input,
                      const RunSummary& summary) {
     int withSites = 0, significant = 0;
     for (const SummaryMotif& motif : summary.motifs) withSites += motif.hasSites ? 1 : 0;
@@ -102,20 +102,21 @@ void WarnEmptyAnswer(const INPUTPARAMETER& param, const std::vector<std::string>
         facts.lengths.push_back(static_cast<int>(s.size()));
         for (const char c : s) facts.maskedLetters += significance::LetterCode(c) < 0 ? 1 : 0;
     }
-    facts.motifCount = param.motifCount;
-    facts.moduleLength = param.moduleLength;
-    facts.independent = param.independent != 0;
-    facts.minWidth = param.minWidth;
-    facts.siteCost = param.options.siteCost;
-    facts.threshold = param.threshold;
-    facts.iterations = param.maxIter;
+    const ModelSettings& m = settings.model;
+    facts.motifCount = m.motifCount;
+    facts.moduleLength = m.moduleLength;
+    facts.independent = m.independent != 0;
+    facts.minWidth = m.minWidth;
+    facts.siteCost = m.siteCost;
+    facts.threshold = m.threshold;
+    facts.iterations = m.maxIter;
     if (withSites == 0) {
         msg::Warning("no motif found: every motif reports \"No sites found!\"");
     } else {
         msg::Warning(
             "no motif is significant (E below %g against the controls); %d reported as "
             "not significant",
-            param.options.evalueThreshold, withSites);
+            settings.output.evalueThreshold, withSites);
     }
     for (const std::string& cause : significance::EmptyAnswerCauses(facts))
         msg::Warning("likely cause: %s", cause.c_str());
@@ -123,50 +124,46 @@ void WarnEmptyAnswer(const INPUTPARAMETER& param, const std::vector<std::string>
 
 }  // namespace
 
-bool CheckControlOption(const INPUTPARAMETER& param) {
-    if (param.options.controlFile.empty()) return true;
-    std::string error;
-    if (ControlSequences(param, &error)) return true;
-    std::fprintf(stderr, "Option --control: %s %s\n", param.options.controlFile.c_str(),
-                 error.c_str());
-    return false;
+bool ControlFileReadable(const Settings& settings, std::string* why) {
+    return settings.input.controlFile.empty() || ControlSequences(settings, why) != nullptr;
 }
 
-void JudgeRun(const INPUTPARAMETER& param, RunSummary* summary, int configurations, bool report) {
+void JudgeRun(const Settings& settings, RunSummary* summary, int configurations, bool report) {
     const auto start = std::chrono::steady_clock::now();
     std::string error;
     io::FastaReadSettings how;
     how.keepCase = true;  // as the run read it; upper-cased below unless soft-masked
     bool fresh = false;
-    const io::FastaRecords* kept = io::KeptFasta(param.seqFile.CStr(), how, &error, &fresh);
+    const io::FastaRecords* kept =
+        io::KeptFasta(settings.input.seqFile.CStr(), how, &error, &fresh);
     if (!kept) {
-        msg::Warning("no significance: %s: %s", io::InputName(param.seqFile.CStr()).c_str(),
-                     error.c_str());
+        msg::Warning("no significance: %s: %s",
+                     io::InputName(settings.input.seqFile.CStr()).c_str(), error.c_str());
         return;
     }
     io::FastaRecords input = *kept;
-    if (!param.options.softMask) {
+    if (!settings.model.softMask) {
         for (std::string& seq : input.seqs) {
             for (char& c : seq) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         }
     }
     long long letters = 0;
     for (const std::string& s : input.seqs) letters += static_cast<long long>(s.size());
-    controls::ControlSettings settings;
-    settings.seed = summary->seed;
+    controls::ControlSettings controlSettings;
+    controlSettings.seed = summary->seed;
     controls::ControlSet set;
-    if (param.options.controlFile.empty()) {
+    if (settings.input.controlFile.empty()) {
         // One group more than the copies: it stands in for the input.
-        const int copies = controls::ShuffledCopies(letters, settings);
-        set = controls::ControlSet::Shuffled(input.seqs, copies + 1, settings);
+        const int copies = controls::ShuffledCopies(letters, controlSettings);
+        set = controls::ControlSet::Shuffled(input.seqs, copies + 1, controlSettings);
     } else {
-        const std::vector<std::string>* file = ControlSequences(param, &error);
+        const std::vector<std::string>* file = ControlSequences(settings, &error);
         if (!file) {
-            msg::Warning("no significance: %s %s", param.options.controlFile.c_str(),
+            msg::Warning("no significance: %s %s", settings.input.controlFile.c_str(),
                          error.c_str());
             return;
         }
-        set = controls::ControlSet::FromFile(*file, letters, settings);
+        set = controls::ControlSet::FromFile(*file, letters, controlSettings);
     }
     std::vector<significance::MotifInput> motifs;
     for (const SummaryMotif& motif : summary->motifs) {
@@ -180,13 +177,13 @@ void JudgeRun(const INPUTPARAMETER& param, RunSummary* summary, int configuratio
     judge.bothStrands = summary->bothStrands;
     judge.independent = summary->independent;
     judge.moduleLength = summary->moduleLength;
-    judge.motifsTried = summary->motifCount * param.options.chains * configurations;
-    judge.evalueThreshold = param.options.evalueThreshold;
+    judge.motifsTried = summary->motifCount * settings.execution.chains * configurations;
+    judge.evalueThreshold = settings.output.evalueThreshold;
     summary->significance = significance::Assess(input.seqs, set, motifs, judge);
-    summary->significance.controlFile = param.options.controlFile;
+    summary->significance.controlFile = settings.input.controlFile;
     summary->significance.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!report) return;
     PrintVerdicts(summary->significance, *summary);  // notes: none under --quiet
-    WarnEmptyAnswer(param, input.seqs, *summary);
+    WarnEmptyAnswer(settings, input.seqs, *summary);
 }

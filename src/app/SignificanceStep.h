@@ -4,16 +4,19 @@
 // no motif, or none significant, to show.
 #pragma once
 
-struct INPUTPARAMETER;
+#include <string>
+
+#include "settings/Settings.h"
+
 struct RunSummary;
 
-// Checks the file of --control before any run; false after printing one line
-// that names the option, the file and the fault.
-bool CheckControlOption(const INPUTPARAMETER& param);
+// Whether the file of --control (when given) can be read, else false with
+// the reason in *why; read once, before any run, and kept for the runs.
+bool ControlFileReadable(const Settings& settings, std::string* why);
 
 // Judges the finished run of summary (its motifs, seed and parameters) and
 // keeps the report in summary->significance for the standard files. The
 // motifs tried are K x chains x configurations (those --accurate tried).
 // With report false nothing is printed (a trial run of --accurate).
-void JudgeRun(const INPUTPARAMETER& param, RunSummary* summary, int configurations = 1,
+void JudgeRun(const Settings& settings, RunSummary* summary, int configurations = 1,
               bool report = true);

@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <new>
 
-#include "app/CommandLine.h"
+#include "app/Tessalune.h"
 #include "core/Messages.h"
 
 int main(int argc, char** argv) {

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "app/ClassicOptions.h"
-#include "app/LongOptions.h"
+#include "settings/ClassicOptions.h"
+#include "settings/LongOptions.h"
 
 namespace {
 

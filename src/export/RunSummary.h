@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "model/RunObserver.h"
+#include "settings/SummarySetting.h"
 #include "significance/Significance.h"
 
 struct SummarySequence {
@@ -44,18 +44,6 @@ struct SummaryModule {
     double peakProbability = 0.0;  // highest module probability inside the region
     std::string siteLabels;        // its site starts in the results file's form, +1(31)-3(50)
     bool atSequenceEnd = false;    // still open at the sequence's last position (no module line)
-};
-
-// One option of the run as the run used it (after presets), for the summary:
-// the option as written on the command line ("-K", "--chains") and its value.
-struct SummarySetting {
-    enum class Kind { kFlag, kInteger, kNumber, kText, kNone };
-    std::string option;
-    Kind kind = Kind::kNone;  // kNone: not given and without a default value
-    bool flag = false;
-    long long integer = 0;
-    double number = 0.0;
-    std::string text;
 };
 
 // A configuration that --accurate tried before the run, with the evidence of
@@ -118,20 +106,6 @@ struct RunSummary {
     significance::Report significance;
     // --accurate: the configurations tried, the chosen one marked (empty without it).
     std::vector<SummaryCandidate> candidates;
-};
-
-// An observer that records the trace of a run and fills a RunSummary at its
-// end. The caller sets the fields the sampler does not know (version,
-// runIndex, runCount, resultsFile) before or after the run.
-class SummaryRecorder : public RunObserver {
-  public:
-    explicit SummaryRecorder(RunSummary* summary);
-    void AfterIteration(const CGibbsDP& sampler, int t, double score) override;
-    void AfterResults(const CGibbsDP& sampler, const RunWork& work) override;
-
-  private:
-    RunSummary* summary;
-    double startSeconds;
 };
 
 // The significance verdict of a motif (matched by its id), or nullptr when

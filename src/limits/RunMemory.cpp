@@ -11,7 +11,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "sampler/SequenceSweep.h"
+#include "core/Sizes.h"
+#include "limits/SweepSizes.h"
 
 namespace limits {
 
@@ -68,7 +69,7 @@ long long EstimateRunBytes(const RunShape& shape) {
                             (kChunkRows * (2 * K + 1) * 8.0L + 2.0L * 8 * shape.maxLength) +
                         2.0L * 8 * std::max(kBlockLetters, shape.maxLength) +
                         2.0L * shape.nameBytes + kProgramBytes;
-    const long double kept = SequenceSweep::KeptRowBytes(
+    const long double kept = sweep::KeptRowBytes(
         shape.totalLength, static_cast<int>(std::min(K, 1LL << 20)), shape.bothStrands);
     const long double local = shape.localBackground ? shape.totalLength * 8.0L : 0;
     bytes += kept + local;
@@ -95,59 +96,6 @@ MemoryLimit AvailableMemory(long long userLimit) {
     }
     TakeSmaller(&limit, userLimit, "--max-memory");
     return limit;
-}
-
-bool ParseSize(const std::string& text, long long* bytes) {
-    std::size_t i = 0;
-    unsigned long long value = 0;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
-        value = value * 10 + static_cast<unsigned>(text[i] - '0');
-        if (value >= static_cast<unsigned long long>(kHugeLimit)) return false;
-        ++i;
-    }
-    if (i == 0) return false;
-    int shift = 0;
-    if (i < text.size()) {
-        switch (std::toupper(static_cast<unsigned char>(text[i]))) {
-            case 'K':
-                shift = 10;
-                ++i;
-                break;
-            case 'M':
-                shift = 20;
-                ++i;
-                break;
-            case 'G':
-                shift = 30;
-                ++i;
-                break;
-            case 'T':
-                shift = 40;
-                ++i;
-                break;
-            default:
-                break;
-        }
-    }
-    if (i < text.size() && std::toupper(static_cast<unsigned char>(text[i])) == 'B') ++i;
-    if (i != text.size() || value == 0) return false;
-    if (value > (static_cast<unsigned long long>(kHugeLimit) >> shift)) return false;
-    *bytes = static_cast<long long>(value << shift);
-    return true;
-}
-
-std::string FormatSize(long long bytes) {
-    static const char* const kUnits[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
-    if (bytes < 1024) return std::to_string(bytes) + " bytes";
-    double v = static_cast<double>(bytes) / 1024.0;
-    int unit = 0;
-    while (v >= 1024.0 && unit < 5) {
-        v /= 1024.0;
-        ++unit;
-    }
-    char text[48];
-    std::snprintf(text, sizeof text, "%.1f %s", v, kUnits[unit]);
-    return text;
 }
 
 bool CheckRunFits(const RunShape& shape, long long userLimit, std::string* message) {

@@ -39,14 +39,6 @@ struct MemoryLimit {
 // userLimit > 0 (the user's own cap) that too.
 MemoryLimit AvailableMemory(long long userLimit);
 
-// A size with an optional unit, K, M, G or T (powers of 1024, a trailing B
-// allowed, any case), e.g. "512M", "2G", "1048576". False for anything else,
-// zero, or a value beyond 2^62 bytes.
-bool ParseSize(const std::string& text, long long* bytes);
-
-// "1.5 GB", "640.0 MB", "12.0 KB", "900 bytes".
-std::string FormatSize(long long bytes);
-
 // The run's checks after the input is read: the sampler's per-sequence
 // tables index with int, so the longest sequence times (2K + 1) must stay
 // below 2^31, and K itself must leave room for K + 1; then the estimate

@@ -23,14 +23,12 @@ namespace {
 // occur are left exactly as counted.
 constexpr double kBgFloor = 1e-6;
 
-[[noreturn]] void BackgroundFileError(const CString& name, long lineNo, const char* what) {
-    const std::string shown = io::InputName(name.CStr());
-    if (lineNo > 0) {
-        msg::ErrorLine("Background file error: %s, line %ld: %s", shown.c_str(), lineNo, what);
-    } else {
-        msg::ErrorLine("Background file error: %s: %s", shown.c_str(), what);
-    }
-    std::exit(1);
+bool BackgroundFileError(const std::string& name, long lineNo, const std::string& what,
+                         SetupError* error) {
+    error->line = "Background file error: " + io::InputName(name) +
+                  (lineNo > 0 ? ", line " + std::to_string(lineNo) : std::string()) + ": " + what;
+    error->detail.clear();
+    return false;
 }
 
 }  // namespace
@@ -40,97 +38,73 @@ constexpr double kBgFloor = 1e-6;
 // each transition row by the raw count of its first letter and the base
 // counts by their sum. A letter that never occurs gets a uniform transition
 // row; any base or transition still at 0 gets kBgFloor, so every log is finite.
-void CGibbsDP::BuildBackground() {
-    for (double& p : bgProb) p = 0.0;
-    for (int s = 0; s < seqCount; ++s) {
-        const CString& seq = seqs[s];
+void BuildBackground(RunInputs* inputs) {
+    for (double& p : inputs->bgProb) p = 0.0;
+    for (int s = 0; s < inputs->seqCount; ++s) {
+        const CString& seq = inputs->seqs[s];
         const int n = seq.GetLength();
         for (int j = 0; j < n; ++j) {
             const char c = seq[j];
-            if (c == 'A' || c == 'C' || c == 'G' || c == 'T') bgProb[base::Code(c)] += 1.0;
+            if (c == 'A' || c == 'C' || c == 'G' || c == 'T') inputs->bgProb[base::Code(c)] += 1.0;
             if (j < n - 1) {
                 const char next = seq[j + 1];
-                if (!IsN(c) && !IsN(next)) bgProb[4 + 4 * base::Code(c) + base::Code(next)] += 1.0;
+                if (!IsN(c) && !IsN(next))
+                    inputs->bgProb[4 + 4 * base::Code(c) + base::Code(next)] += 1.0;
             }
         }
     }
     for (int a = 0; a < 4; ++a) {
         for (int b = 0; b < 4; ++b) {
-            double& p = bgProb[4 + 4 * a + b];
-            p = bgProb[a] > 0.0 ? p / bgProb[a] : 0.25;
+            double& p = inputs->bgProb[4 + 4 * a + b];
+            p = inputs->bgProb[a] > 0.0 ? p / inputs->bgProb[a] : 0.25;
         }
     }
-    const double total = bgProb[0] + bgProb[1] + bgProb[2] + bgProb[3];
-    for (int a = 0; a < 4; ++a) bgProb[a] = total > 0.0 ? bgProb[a] / total : 0.25;
+    const double total =
+        inputs->bgProb[0] + inputs->bgProb[1] + inputs->bgProb[2] + inputs->bgProb[3];
+    for (int a = 0; a < 4; ++a) inputs->bgProb[a] = total > 0.0 ? inputs->bgProb[a] / total : 0.25;
     for (int i = 0; i < 20; ++i) {
-        if (bgProb[i] <= 0.0) bgProb[i] = kBgFloor;
-        logBgProb[i] = std::log(bgProb[i]);
+        if (inputs->bgProb[i] <= 0.0) inputs->bgProb[i] = kBgFloor;
+        inputs->logBgProb[i] = std::log(inputs->bgProb[i]);
     }
+    inputs->background = &MarkovBackground();
 }
 
-// CalLogBgPr: background log-probability of a word of at least one letter;
-// N counts as A.
-double CGibbsDP::CalLogBgPr(const CString& word) {
-    const int m = word.GetLength();
-    if (m == 0) return 0.0;
-    double r = logBgProb[base::Code(word[0])];
-    for (int i = 0; i < m - 1; ++i) {
-        r = r + logBgProb[4 + 4 * base::Code(word[i]) + base::Code(word[i + 1])];
-    }
-    return r;
+// CalLogBgPr: background log-probability of a word of at least one letter
+// under the first-order chain; N counts as A.
+double CGibbsDP::CalLogBgPr(const CString& word) const {
+    return MarkovWordLogPr(inputs, word);
 }
 
 double CGibbsDP::CalLogBgPrCodes(const std::uint8_t* codes, int m) const {
-    if (m <= 0) return 0.0;
-    double r = logBgProb[codes[0]];
-    for (int i = 0; i < m - 1; ++i) r = r + logBgProb[4 + 4 * codes[i] + codes[i + 1]];
-    return r;
+    return MarkovCodesLogPr(inputs, codes, m);
 }
 
 // CalLogBgPrPos: the background slot (index 2K) of every row of every
-// sequence: ln P(letter j | letter j-1), ln P(letter 0) for the first row, and
-// -1.386 where the letter or the pair holds N. With -b the file's per-position
-// values (read once per process) then replace the slots it names; a file that
-// cannot be read or a malformed line ends the process with a message naming
-// the file and line.
-void CGibbsDP::CalLogBgPrPos(double** posLogPr, int* seqLengths) {
-    CalLogBgPrRows(posLogPr, seqLengths, 2 * motifCount + 1, 2 * motifCount);
+// sequence, as the run's background model gives it (model/BackgroundModel.h).
+void CGibbsDP::CalLogBgPrPos(double** posLogPr, const int* seqLengths) const {
+    CalLogBgPrRows(posLogPr, seqLengths, 2 * settings.motifCount + 1, 2 * settings.motifCount);
 }
 
-void CGibbsDP::CalLogBgPrRows(double** posLogPr, int* seqLengths, int stride, int slot) {
-    for (int s = 0; s < seqCount; ++s) {
-        const int n = seqLengths[s];
-        const CString& seq = seqs[s];
-        double* table = posLogPr[s];
-        for (int j = 0; j < n; ++j) {
-            double v;
-            if (j == 0) {
-                v = IsN(seq[0]) ? kLogUnknownLetter : logBgProb[base::Code(seq[0])];
-            } else {
-                const char prev = seq[j - 1];
-                const char cur = seq[j];
-                v = (IsN(prev) || IsN(cur)) ? kLogUnknownLetter
-                                            : logBgProb[4 + 4 * base::Code(prev) + base::Code(cur)];
-            }
-            table[static_cast<long long>(j) * stride + slot] = v;
-        }
-    }
-    LocalBgRows(posLogPr, seqLengths, stride, slot);
-    if (!useBgFile) return;
-
-    // A, C, G, T codes to the file's probability order A, T, C, G
-    static constexpr int kColumnOfCode[4] = {0, 2, 3, 1};
-    for (const io::BackgroundRow& row : BackgroundFileRows(*this, seqLengths)) {
-        const int code = base::Code(seqs[row.seq][row.pos]);
-        posLogPr[row.seq][static_cast<long long>(row.pos) * stride + slot] =
-            std::log(row.probATCG[kColumnOfCode[code]]);
-    }
+void CGibbsDP::CalLogBgPrRows(double** posLogPr, const int* seqLengths, int stride,
+                              int slot) const {
+    inputs.background->FillSlots(inputs, posLogPr, seqLengths, stride, slot);
 }
 
-const std::vector<io::BackgroundRow>& BackgroundFileRows(const CGibbsDP& g, const int* seqLengths) {
+// WindowLogBg: background log-probability of the m forward letters of
+// sequence s from pos.
+double CGibbsDP::WindowLogBg(int s, int pos, int m) const {
+    return inputs.background->Window(inputs, s, pos, m);
+}
+
+// SiteLogBg: background log-probability of a site of sequence s.
+double CGibbsDP::SiteLogBg(int s, const SITEINFO& site) const {
+    return inputs.background->Site(inputs, s, site);
+}
+
+bool LoadBackgroundFile(const ModelSettings& settings, RunInputs* inputs, SetupError* error) {
     io::ReadFault fault;
-    const std::vector<io::BackgroundRow>* rows =
-        io::KeptBackground(g.bgFile.CStr(), g.seqCount, seqLengths, &fault);
-    if (!rows) BackgroundFileError(g.bgFile, fault.line, fault.what.c_str());
-    return *rows;
+    inputs->backgroundFileRows = io::KeptBackground(settings.background.file, inputs->seqCount,
+                                                    inputs->seqLengths.data(), &fault);
+    if (inputs->backgroundFileRows) return true;
+    return BackgroundFileError(settings.background.file, fault.line, fault.what, error);
 }

@@ -1,6 +1,6 @@
-// The sampler object: the whole state of one sampling run (parameters,
-// sequences, background model, current and best sample, motif widths, count
-// matrices and priors) and the steps of the algorithm as member functions.
+// The sampler object: the steps of the algorithm as member functions, over
+// the settings and the inputs of a run (read only) and the sampler's state
+// (the only thing they change).
 //
 // Conventions: positions count from 0 in forward-strand coordinates for sites
 // on either strand; probabilities are carried as natural logarithms;
@@ -8,145 +8,70 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "app/RunOptions.h"
 #include "core/CString.h"
 #include "model/MotifMatrices.h"
-#include "model/RunControl.h"
-#include "model/RunObserver.h"
+#include "model/RunInputs.h"
+#include "model/RunWork.h"
+#include "model/SamplerState.h"
+#include "settings/Settings.h"
 
 class SequenceSweep;
 
-// Width bins of the width tally: every motif width lies below it.
-constexpr int kWidthBins = 50;
-
-// One node of a site list. A list starts with a head node that carries no
-// site; its `next` is the first site.
-struct SITEINFO {
-    CString site;    // letters as read on the site's own strand
-    int pos = 0;     // start in forward-strand coordinates
-    int strand = 1;  // 1 forward, 0 reverse
-    int tally = 0;   // pooled posterior count of a final site
-    SITEINFO* next = nullptr;
-};
-
-// The modules of one sequence.
-struct MODULEINFO {
-    int moduleNum = 0;
-    int* moduleStarts = nullptr;  // moduleNum starts, highest first
-    double logRatio = 0.0;        // module vs background log-likelihood, all modules
-    double moveLogRatio = 0.0;    // change of that ratio under the pending length move
-};
-
-// One module line of the results file: sequence, the region's first position
-// and its end position (0-based; the first position past the region, as
-// printed), and the site labels printed after it.
-struct ModuleLine {
-    int seq = 0;
-    int start = 0;
-    int end = 0;
-    std::string siteLabels;
-};
-
-// Integer views of one sequence for the per-position loops, built once per run.
-struct SequenceCodes {
-    std::vector<std::uint8_t> code;    // base code of each letter
-    std::vector<std::uint8_t> rcCode;  // base code of the letter's complement
-    std::vector<int> lastN;  // index of the last N or n (or soft-masked letter) at or before j; -1 if none
-};
-
-// The work data of one run, owned by the run driver and passed to the steps
-// that use it: the parameter holders, the tallies, the sequence lengths and
-// the per-position likelihood tables.
-struct RunWork {
-    RunWork();
-    RunWork(const RunWork&) = delete;
-    RunWork& operator=(const RunWork&) = delete;
-    ~RunWork();
-
-    double moduleStartProb = 0.0;
-    std::vector<double> mixWeights;  // K + 1
-    MotifMatrices motifProb;
-    std::vector<int*> siteTally;    // rows made by SetZerosMD
-    std::vector<int> widthTally;    // K x 50
-    std::vector<int*> moduleTally;  // rows made by SetZerosMD
-    std::vector<int> seqLengths;
-    std::vector<std::vector<double>> bgLogPr;  // per sequence, the background slot of each row
-    std::unique_ptr<SequenceSweep> sweep;      // threads and work arrays of the per-sequence steps
-    int meanLength = 0;
-    int lengthMove = -1;
-    double lastScore = 0.0;  // log posterior of the sample after the last iteration
+// The proposal of the model-odds estimate (ShrinkCount): the Beta shapes of
+// the module start probability, the Dirichlet shapes of the mixture weights
+// (K + 1) and of every motif column (per motif, width x 4).
+struct OddsProposal {
+    int moduleCount = 0;
+    int totalLength = 0;
+    std::vector<int> mixture;
+    std::vector<std::vector<int>> columns;
 };
 
 class CGibbsDP {
   public:
-    CGibbsDP();
-    virtual ~CGibbsDP();
+    // The sampler of a run: it reads the settings and the inputs, which must
+    // outlive it, and changes its own state only.
+    CGibbsDP(const ModelSettings& settings, const RunInputs& inputs);
     CGibbsDP(const CGibbsDP&) = delete;
     CGibbsDP& operator=(const CGibbsDP&) = delete;
 
-    // ---- run driver ----
-    // The whole run; the observer, when given, is told of every iteration and
-    // of the finished results. False when the control stopped the run.
-    bool DataAugmentation(RunObserver* observer = nullptr, RunControl* control = nullptr);
-    // OutputInfo prints a progress line after every iteration that is a multiple of this.
-    static constexpr int kProgressLineEvery = 50;
-    void OutputInfo(int t);
-    // The stages of DataAugmentation: set-up, one iteration (t from 1), and
-    // the summary and reports.
-    void SetUpRun(RunWork& work);
-    void RunIteration(int t, RunWork& work);
-    void FinishRun(RunWork& work, RunObserver* observer = nullptr);
-    void SetUpTallies(RunWork& work);
+    const ModelSettings& settings;
+    const RunInputs& inputs;
+    SamplerState state;
 
-    // ---- sequence input ----
-    void ReadInputSeq();
+    // A sampled module length: -d, never with -s.
+    bool LengthSampled() const { return settings.fixModuleLength == 0 && !settings.independent; }
+    // Letters between two module-length steps.
+    static constexpr int lengthStep = 10;
+    // The run prints a progress line after every iteration that is a multiple of this.
+    static constexpr int kProgressLineEvery = 50;
 
     // ---- sampler state and site lists ----
     void Initialize();
     void RandPickSite();
-    void AddSite(SITEINFO* head, SITEINFO* node);
-    void DelSiteHead(SITEINFO** heads);
-    void CopySample(SITEINFO*** from, SITEINFO*** to);
-    void CopySample(SITEINFO** from, SITEINFO** to);
-    void FreeMemery();
-    // New array of seqCount empty heads.
-    SITEINFO** NewSiteHeads();
-    // Frees every node after the head, leaving the list empty.
-    static void ClearList(SITEINFO* head);
+    static void AddSite(SiteList& list, const SITEINFO& site);
+    static void CopySample(const SiteLists& from, SiteLists& to);
+    static void CopySample(const MotifSites& from, MotifSites& to);
     // Module coverage: the sum over all modules of min(L, n_s).
     long long ModuleCoverage() const;
-    void BuildSequenceCodes();
-    // Letters marked in masks[s] (one byte per letter of sequence s, nonzero
-    // = masked) become, for the motif windows only, like N: no site may cover
-    // them. The background and the letters themselves are unchanged.
-    void MaskSiteWindows(const std::vector<std::vector<std::uint8_t>>& masks);
 
     // ---- background model ----
-    void BuildBackground();
-    double CalLogBgPr(const CString& word);
+    double CalLogBgPr(const CString& word) const;
     // Same as CalLogBgPr on m forward letters given by their base codes.
     double CalLogBgPrCodes(const std::uint8_t* codes, int m) const;
-    void CalLogBgPrPos(double** posLogPr, int* seqLengths);
+    void CalLogBgPrPos(double** posLogPr, const int* seqLengths) const;
     // The same values into rows of any stride: slot `slot` of row j of
     // sequence s is rows[s][j x stride + slot].
-    void CalLogBgPrRows(double** rows, int* seqLengths, int stride, int slot);
-
-    // ---- position-specific background (local composition) ----
-    void BuildLocalBackground(int window);
-    // ---- a first-order background fitted to each sequence (same table) ----
-    void BuildSequenceBackground();
-    double LocalWindowLogBg(int s, int pos, int m) const;
+    void CalLogBgPrRows(double** rows, const int* seqLengths, int stride, int slot) const;
     double WindowLogBg(int s, int pos, int m) const;
-    double SiteLogBg(int s, const SITEINFO* node);
-    void LocalBgRows(double** rows, const int* seqLengths, int stride, int slot) const;
+    double SiteLogBg(int s, const SITEINFO& site) const;
 
     // ---- motif likelihood tables ----
-    void CalLogPrPos(double** posLogPr, int* seqLengths, double** motifProb);
-    double CalLogMotifPr(CString word, const double* matrix);
+    void CalLogPrPos(double** posLogPr, const int* seqLengths, double** motifProb);
+    double CalLogMotifPr(CString word, const double* matrix) const;
     // ln of every matrix entry, motif k's at logTheta + offset[k].
     void LogMatrices(double** motifProb, std::vector<double>* logTheta,
                      std::vector<int>* offset) const;
@@ -158,8 +83,7 @@ class CGibbsDP {
     // ---- motif parameter update ----
     void UpdateParameters(double* moduleStartProb, double* mixWeights, double** motifProb);
     void SampleParameters(double* moduleStartProb, double* mixWeights, double** motifProb);
-    int CountModule(const MODULEINFO* records) const;
-    void LoadInputPWM();
+    int CountModule(const std::vector<MODULEINFO>& records) const;
     void ReadInputPWM(MotifMatrices& motifProb);
 
     // ---- module sampling ----
@@ -188,111 +112,42 @@ class CGibbsDP {
     double SiteCostLogPr() const;
 
     // ---- posterior score and count matrices ----
-    int CalWeightMat(SITEINFO** siteLists, int* counts, int w);
-    double CalBayesianScore(int M, long long coverage, const int* n, int** c, const int* w,
-                            double bgSum);
+    int CalWeightMat(const MotifSites& siteLists, int* counts, int w) const;
+    double CalBayesianScore(int M, long long coverage, const int* n,
+                            const std::vector<std::vector<int>>& c, const int* w,
+                            double bgSum) const;
     double CalLogPostPrSample();
 
     // ---- motif width and phase-shift moves ----
     void UpdateWidth(int k);
     void PhaseShift(int k);
-    void CheckBoundary(SITEINFO** lists, bool* out);
-    double CalLogPCondPW(long long a, long long b, int w, const int* counts, double bgSum);
+    void CheckBoundary(const MotifSites& lists, bool* out) const;
+    double CalLogPCondPW(long long a, long long b, int w, const int* counts, double bgSum) const;
     bool MH(double oldScore, double newScore, double extra);
 
     // ---- posterior tallies ----
-    void SetZerosMD(int** siteTally, int* widthTally, int** moduleTally);
-    void RecordMD(int** siteTally, int* widthTally, int** moduleTally);
-    void SumNeighborMD(int** siteTally);
-    void DeleteMD(int** siteTally, int* widthTally, int** moduleTally);
+    void SetZerosMD(Tallies& tallies) const;
+    void RecordMD(Tallies& tallies) const;
+    void SumNeighborMD(Tallies& tallies) const;
+    void DeleteMD(Tallies& tallies) const;
 
     // ---- final widths, sites and module count ----
-    void InferModule(int** moduleTally, int* seqLengths);
-    void FindOptimum(int** siteTally, int* widthTally, int D);
+    void InferModule(const Tallies& tallies);
+    void FindOptimum(const Tallies& tallies, int D);
 
     // ---- site alignment ----
     void AlignSites();
 
-    // ---- results files ----
-    void WriteResults(CString fileName, int** moduleTally, int* seqLengths, int D);
-    std::string ReportText(int** moduleTally, int* seqLengths);
-    void Output(CString fileName, int** moduleTally, int* seqLengths);
-    void CollectModuleLines(int* const* moduleTally, const int* seqLengths,
-                            std::vector<ModuleLine>* lines) const;
-    void OutputModPr(int** moduleTally, int* seqLengths, int D, CString fileName);
-
     // ---- model odds ----
     // The likelihoods of the draws come from sweep when given, else from the
     // tables posLogPr (background slots set).
-    double ISforBF(double* x, double* mixWeights, MotifMatrices& motifProb, int* seqLengths,
+    double ISforBF(double* x, double* mixWeights, MotifMatrices& motifProb, const int* seqLengths,
                    double** posLogPr, SequenceSweep* sweep = nullptr);
-    double CalLogNullModel();
-    void ShrinkCount(double f);
-    double ProposeParameter(double* x, double* mixWeights, double** motifProb);
+    double CalLogNullModel() const;
+    OddsProposal ShrinkCount(double f) const;
+    double ProposeParameter(const OddsProposal& proposal, double* x, double* mixWeights,
+                            double** motifProb) const;
     double ProbSeqGParam(int s, double x, double* mixWeights, double* table);
-
-    // ---- run parameters and state ----
-    int motifCount;
-    int moduleLength;
-    int moduleCount = 0;
-    int modulePositions = 0;
-    int fixModuleLength;
-    int lengthStep;
-    SITEINFO*** curSites = nullptr;
-    MODULEINFO* modules = nullptr;
-    int** countMat = nullptr;
-    int* widths = nullptr;
-    int maxWidth;
-    int minWidth;
-    int* siteTotals = nullptr;
-    double threshold = 0.5;
-    int independent;
-    int sampleParams = 0;
-    int useBgFile = 0;
-    CString* seqs = nullptr;
-    CString* seqNames = nullptr;
-    CString pwmFile;
-    int readPWM = 0;
-    int seqCount;
-    CString outFile;
-    CString seqFile;
-    CString bgFile;
-    double bgProb[20] = {};
-    SITEINFO*** bestSites = nullptr;
-    double bestLogPost = 0.0;
-    int outputBF = 0;
-    double logOdds = 0.0;
-    int bothStrands;
-    int totalLength = 0;
-    int maxIter = 0;
-    int burnIn = 0;
-    int moduleStartPrior = 1;
-    int nonModulePrior = 1;
-    int* modulePrior = nullptr;
-    int basePrior[4] = {1, 1, 1, 1};
-    CString cmdLine;
-    // The settings of the long options; their defaults leave the classic run.
-    RunOptions options;
-
-    // Seed of the run's random generator.
-    unsigned int seed = 0;
-    // Results files that could not be written, each with the reason; the run
-    // driver reports them and the process then fails.
-    std::vector<std::string> failedFiles;
-
-    // ---- derived data for the per-position loops ----
-    std::vector<SequenceCodes> seqCodes;
-    double logBgProb[20] = {};  // ln of bgProb, taken once per run
-    // Per sequence, n x K: LogSum of the two strands' motif log-likelihoods of
-    // the window ending at each row, filled by module sampling and read by
-    // site sampling of the same iteration (rows where a site can end).
-    std::vector<std::vector<double>> strandLogPr;
-    // Matrices of the motif matrix file (rows smoothed), applied at iteration 1.
-    std::vector<std::vector<double>> inputPWM;
-    // Per sequence, per position: ln of the letter's local (or the
-    // sequence's own) background probability; empty when the first-order
-    // background of the whole input serves.
-    std::vector<std::vector<double>> letterLogBg;
 
     // Sizes the work arrays for sequences of up to n letters.
     void EnsureWorkArrays(int n);
@@ -306,5 +161,8 @@ class CGibbsDP {
     // Work arrays reused for every sequence and module of the run.
     std::vector<double> mixPrefixWork, windowWork, forwardWork, siteForwardWork;
     std::vector<double> candidateWork, logThetaWork, logMixWork;
-    std::vector<int> startWork;
+    // Per sequence, n x K: LogSum of the two strands' motif log-likelihoods of
+    // the window ending at each row, filled by module sampling and read by
+    // site sampling of the same iteration (rows where a site can end).
+    std::vector<std::vector<double>> strandLogPr;
 };

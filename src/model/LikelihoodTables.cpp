@@ -9,7 +9,7 @@
 // CalLogMotifPr: log-likelihood of a word under one motif matrix (rows of
 // A, C, G, T probabilities; at least as many rows as the word has letters),
 // summed from 0.0 with the column rising. Letters other than C, G, T count as A.
-double CGibbsDP::CalLogMotifPr(CString word, const double* matrix) {
+double CGibbsDP::CalLogMotifPr(CString word, const double* matrix) const {
     double r = 0.0;
     for (int i = 0; i < word.GetLength(); ++i) r += std::log(matrix[4 * i + base::Code(word[i])]);
     return r;
@@ -73,10 +73,10 @@ void SumFourWindows(const double* lt, int w, const std::uint8_t* cf, const std::
 // with the forward strand only). The window sums equal
 // CalLogMotifPr on the cut (and reverse-complemented) word bit for bit: the
 // same logs, added in the same order.
-void CGibbsDP::CalLogPrPos(double** posLogPr, int* seqLengths, double** motifProb) {
+void CGibbsDP::CalLogPrPos(double** posLogPr, const int* seqLengths, double** motifProb) {
     std::vector<int> offset;
     LogMatrices(motifProb, &logThetaWork, &offset);
-    for (int s = 0; s < seqCount; ++s) {
+    for (int s = 0; s < inputs.seqCount; ++s) {
         const int n = seqLengths[s];
         if (n <= 0) continue;
         FillMotifRows(s, 0, n, logThetaWork.data(), offset.data(), posLogPr[s]);
@@ -85,16 +85,16 @@ void CGibbsDP::CalLogPrPos(double** posLogPr, int* seqLengths, double** motifPro
 
 void CGibbsDP::LogMatrices(double** motifProb, std::vector<double>* logTheta,
                            std::vector<int>* offset) const {
-    const int K = motifCount;
+    const int K = settings.motifCount;
     offset->resize(K);
     int total = 0;
     for (int k = 0; k < K; ++k) {
         (*offset)[k] = total;
-        total += 4 * widths[k];
+        total += 4 * state.widths[k];
     }
     logTheta->resize(total);
     for (int k = 0; k < K; ++k) {
-        for (int e = 0; e < 4 * widths[k]; ++e)
+        for (int e = 0; e < 4 * state.widths[k]; ++e)
             (*logTheta)[(*offset)[k] + e] = std::log(motifProb[k][e]);
     }
 }
@@ -103,20 +103,20 @@ void CGibbsDP::LogMatrices(double** motifProb, std::vector<double>* logTheta,
 // range of rows gets the values a whole-sequence fill gives.
 void CGibbsDP::FillMotifRows(int s, int j0, int j1, const double* logTheta, const int* offset,
                              double* rows) const {
-    const int K = motifCount;
+    const int K = settings.motifCount;
     const int stride = 2 * K + 1;
-    const int n = static_cast<int>(seqCodes[s].code.size());
+    const int n = static_cast<int>(inputs.seqCodes[s].code.size());
     j1 = std::min(j1, n);
     if (j0 >= j1) return;
     auto rowOf = [rows, j0, stride](int j) {
         return rows + static_cast<long long>(j - j0) * stride;
     };
-    const SequenceCodes& sc = seqCodes[s];
+    const SequenceCodes& sc = inputs.seqCodes[s];
     const std::uint8_t* code = sc.code.data();
     const std::uint8_t* rcCode = sc.rcCode.data();
     const int* lastN = sc.lastN.data();
     for (int k = 0; k < K; ++k) {
-        const int w = widths[k];
+        const int w = state.widths[k];
         const double* lt = logTheta + offset[k];
         for (int j = j0; j < std::min(w - 1, j1); ++j) {
             double* row = rowOf(j);
@@ -129,13 +129,14 @@ void CGibbsDP::FillMotifRows(int s, int j0, int j1, const double* logTheta, cons
             const std::uint8_t* cf = code + (j - w + 1);
             double forward[4];
             double reverse[4] = {0.0, 0.0, 0.0, 0.0};
-            if (bothStrands) {
+            if (settings.bothStrands) {
                 SumFourWindows<true>(lt, w, cf, rcCode + j, forward, reverse);
             } else {
                 SumFourWindows<false>(lt, w, cf, nullptr, forward, reverse);
             }
             for (int x = 0; x < 4; ++x)
-                StoreWindow(rowOf(j + x), k, j + x, w, lastN, bothStrands, forward[x], reverse[x]);
+                StoreWindow(rowOf(j + x), k, j + x, w, lastN, settings.bothStrands, forward[x],
+                            reverse[x]);
         }
         for (; j < j1; ++j) {
             const std::uint8_t* cf = code + (j - w + 1);
@@ -143,9 +144,9 @@ void CGibbsDP::FillMotifRows(int s, int j0, int j1, const double* logTheta, cons
             double r = 0.0;
             for (int i = 0; i < w; ++i) {
                 f += lt[4 * i + cf[i]];
-                if (bothStrands) r += lt[4 * i + rcCode[j - i]];
+                if (settings.bothStrands) r += lt[4 * i + rcCode[j - i]];
             }
-            StoreWindow(rowOf(j), k, j, w, lastN, bothStrands, f, r);
+            StoreWindow(rowOf(j), k, j, w, lastN, settings.bothStrands, f, r);
         }
     }
 }

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "core/Helpers.h"
-#include "model/GibbsDP.h"
+#include "model/InputFiles.h"
 
 namespace {
 
@@ -35,15 +35,17 @@ inline int Count(char c) {
 // Word scores sum these values over the word's forward-strand window, so a
 // site scores the same against background on either strand, as the
 // likelihood tables see it. window = 0 clears the table (the first-order
-// background is used).
-void CGibbsDP::BuildLocalBackground(int window) {
-    letterLogBg.clear();
+// background is used). The per-letter model then serves (LetterBackground).
+void BuildLocalBackground(int window, RunInputs* inputs) {
+    inputs->letterLogBg.clear();
+    inputs->background = &MarkovBackground();
     if (window <= 0) return;
-    letterLogBg.resize(seqCount);
-    for (int s = 0; s < seqCount; ++s) {
-        const CString& seq = seqs[s];
+    inputs->background = &LetterBackground();
+    inputs->letterLogBg.resize(inputs->seqCount);
+    for (int s = 0; s < inputs->seqCount; ++s) {
+        const CString& seq = inputs->seqs[s];
         const int n = seq.GetLength();
-        std::vector<double>& out = letterLogBg[s];
+        std::vector<double>& out = inputs->letterLogBg[s];
         out.assign(n, 0.0);
         long long count[5] = {0, 0, 0, 0, 0};
         // the window of position 0 is 0 .. min(window, n - 1)
@@ -62,46 +64,10 @@ void CGibbsDP::BuildLocalBackground(int window) {
             }
             const int b = base::Code(c);
             const double letters = static_cast<double>(count[0] + count[1] + count[2] + count[3]);
-            const double p = (static_cast<double>(count[b]) + kLocalPseudoCount * bgProb[b]) /
-                             (letters + kLocalPseudoCount);
+            const double p =
+                (static_cast<double>(count[b]) + kLocalPseudoCount * inputs->bgProb[b]) /
+                (letters + kLocalPseudoCount);
             out[j] = std::log(p);
-        }
-    }
-}
-
-// LocalWindowLogBg: sum from 0.0, position rising, of the local background
-// log-probabilities of positions pos .. pos + m - 1 of sequence s.
-double CGibbsDP::LocalWindowLogBg(int s, int pos, int m) const {
-    const double* v = letterLogBg[s].data() + pos;
-    double r = 0.0;
-    for (int i = 0; i < m; ++i) r = r + v[i];
-    return r;
-}
-
-// WindowLogBg: background log-probability of the m forward letters of
-// sequence s from pos: the local model when it is built, the first-order
-// model otherwise.
-double CGibbsDP::WindowLogBg(int s, int pos, int m) const {
-    if (letterLogBg.empty()) return CalLogBgPrCodes(seqCodes[s].code.data() + pos, m);
-    return LocalWindowLogBg(s, pos, m);
-}
-
-// SiteLogBg: background log-probability of a site of sequence s: the local
-// model over the site's window (either strand scores alike), or the
-// first-order model of the site word as stored.
-double CGibbsDP::SiteLogBg(int s, const SITEINFO* node) {
-    if (letterLogBg.empty()) return CalLogBgPr(node->site);
-    return LocalWindowLogBg(s, node->pos, node->site.GetLength());
-}
-
-// LocalBgRows: with the local model built, its values replace the
-// background value at `slot` of every row (rows of `stride` doubles) of every
-// sequence; without it nothing changes.
-void CGibbsDP::LocalBgRows(double** rows, const int* seqLengths, int stride, int slot) const {
-    if (letterLogBg.empty()) return;
-    for (int s = 0; s < seqCount; ++s) {
-        for (int j = 0; j < seqLengths[s]; ++j) {
-            rows[s][static_cast<long long>(j) * stride + slot] = letterLogBg[s][j];
         }
     }
 }

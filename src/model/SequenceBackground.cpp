@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "core/Helpers.h"
-#include "model/GibbsDP.h"
+#include "model/InputFiles.h"
 
 namespace {
 
@@ -27,10 +27,11 @@ constexpr double kSequencePseudoCount = 20.0;
 // table holds ln p_s(b | a) for a letter after a letter, ln p_s(b) for the
 // first letter and a letter after N, -1.386 for N; any other letter scores
 // as A, as in the first-order model.
-void CGibbsDP::BuildSequenceBackground() {
-    letterLogBg.assign(seqCount, std::vector<double>());
-    for (int s = 0; s < seqCount; ++s) {
-        const CString& seq = seqs[s];
+void BuildSequenceBackground(RunInputs* inputs) {
+    inputs->letterLogBg.assign(inputs->seqCount, std::vector<double>());
+    inputs->background = &LetterBackground();
+    for (int s = 0; s < inputs->seqCount; ++s) {
+        const CString& seq = inputs->seqs[s];
         const int n = seq.GetLength();
         double base[4] = {0, 0, 0, 0};
         double pair[16] = {};
@@ -47,17 +48,17 @@ void CGibbsDP::BuildSequenceBackground() {
         double logBase[4];
         double logPair[16];
         for (int b = 0; b < 4; ++b) {
-            logBase[b] = std::log((base[b] + kSequencePseudoCount * bgProb[b]) /
+            logBase[b] = std::log((base[b] + kSequencePseudoCount * inputs->bgProb[b]) /
                                   (total + kSequencePseudoCount));
         }
         for (int a = 0; a < 4; ++a) {
             for (int b = 0; b < 4; ++b) {
-                logPair[4 * a + b] =
-                    std::log((pair[4 * a + b] + kSequencePseudoCount * bgProb[4 + 4 * a + b]) /
-                             (from[a] + kSequencePseudoCount));
+                logPair[4 * a + b] = std::log(
+                    (pair[4 * a + b] + kSequencePseudoCount * inputs->bgProb[4 + 4 * a + b]) /
+                    (from[a] + kSequencePseudoCount));
             }
         }
-        std::vector<double>& out = letterLogBg[s];
+        std::vector<double>& out = inputs->letterLogBg[s];
         out.assign(n, 0.0);
         for (int j = 0; j < n; ++j) {
             const char c = seq[j];

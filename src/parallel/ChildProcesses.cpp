@@ -13,41 +13,9 @@
 #include <cstring>
 #include <exception>
 
+#include "parallel/StopSignals.h"
+
 namespace {
-
-constexpr int kMaxChildren = 4096;
-
-// Shared with the signal handler: the signal received and the running
-// children's process ids (0 for none), written only with the two stop
-// signals blocked.
-volatile sig_atomic_t gStopSignal = 0;
-volatile pid_t gPids[kMaxChildren];
-volatile sig_atomic_t gPidCount = 0;
-
-void OnStopSignal(int signal) {
-    gStopSignal = signal;
-    for (int i = 0; i < gPidCount; ++i) {
-        const pid_t pid = gPids[i];
-        if (pid > 0) kill(pid, SIGKILL);
-    }
-}
-
-// Blocks SIGINT and SIGTERM while it lives.
-class StopSignalsBlocked {
-  public:
-    StopSignalsBlocked() {
-        sigset_t set;
-        sigemptyset(&set);
-        sigaddset(&set, SIGINT);
-        sigaddset(&set, SIGTERM);
-        sigprocmask(SIG_BLOCK, &set, &old_);
-    }
-    ~StopSignalsBlocked() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
-    const sigset_t& old() const { return old_; }
-
-  private:
-    sigset_t old_;
-};
 
 // A temporary file with no name (made in $TMPDIR or /tmp and unlinked at
 // once), so nothing is left behind whatever becomes of the processes.
@@ -104,13 +72,8 @@ void CloseFd(int* fd) {
 
 ChildProcesses::ChildProcesses(int capacity)
     : children_(static_cast<std::size_t>(std::max(capacity, 0))), parent_(getpid()) {
-    gStopSignal = 0;
-    gPidCount = 0;
-    struct sigaction act;
-    std::memset(&act, 0, sizeof act);
-    act.sa_handler = OnStopSignal;
-    sigemptyset(&act.sa_mask);
-    act.sa_flags = 0;  // no SA_RESTART: a wait is interrupted and sees the signal
+    stop::ForgetChildren();
+    const struct sigaction act = stop::Action();
     // A signal the process was told to ignore stays ignored.
     sigaction(SIGINT, nullptr, &oldInt_);
     sigaction(SIGTERM, nullptr, &oldTerm_);
@@ -127,10 +90,8 @@ ChildProcesses::~ChildProcesses() {
             int status;
             while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
             }
-            StopSignalsBlocked blocked;
-            for (int i = 0; i < gPidCount; ++i) {
-                if (gPids[i] == child.pid) gPids[i] = 0;
-            }
+            stop::Blocked blocked;
+            stop::WatchChild(static_cast<int>(&child - children_.data()), 0);
             child.pid = 0;
         }
         Close(child);
@@ -138,11 +99,11 @@ ChildProcesses::~ChildProcesses() {
     running_ = 0;
     if (caughtInt_) sigaction(SIGINT, &oldInt_, nullptr);
     if (caughtTerm_) sigaction(SIGTERM, &oldTerm_, nullptr);
-    gPidCount = 0;
+    stop::ForgetChildren();
 }
 
 int ChildProcesses::StopSignal() {
-    return gStopSignal;
+    return stop::Signal();
 }
 
 void ChildProcesses::Close(Child& child) {
@@ -153,7 +114,7 @@ void ChildProcesses::Close(Child& child) {
 
 bool ChildProcesses::Start(int index, const std::function<int(std::string* record)>& body,
                            std::string* error) {
-    if (index < 0 || index >= static_cast<int>(children_.size()) || index >= kMaxChildren) {
+    if (index < 0 || index >= static_cast<int>(children_.size()) || index >= stop::kMaxChildren) {
         *error = "too many child processes";
         return false;
     }
@@ -168,7 +129,7 @@ bool ChildProcesses::Start(int index, const std::function<int(std::string* recor
     }
     std::fflush(stdout);
     std::fflush(stderr);
-    StopSignalsBlocked blocked;
+    stop::Blocked blocked;
     const pid_t pid = fork();
     if (pid < 0) {
         *error = std::string("cannot start a process: ") + std::strerror(errno);
@@ -179,7 +140,7 @@ bool ChildProcesses::Start(int index, const std::function<int(std::string* recor
         // The child: the signal handlers the process had, then the work.
         if (caughtInt_) sigaction(SIGINT, &oldInt_, nullptr);
         if (caughtTerm_) sigaction(SIGTERM, &oldTerm_, nullptr);
-        gPidCount = 0;
+        stop::ForgetChildren();
         sigprocmask(SIG_SETMASK, &blocked.old(), nullptr);
 #ifdef __linux__
         prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -204,14 +165,13 @@ bool ChildProcesses::Start(int index, const std::function<int(std::string* recor
         _exit(code);
     }
     child.pid = pid;
-    gPids[index] = pid;
-    if (index >= gPidCount) gPidCount = index + 1;
+    stop::WatchChild(index, pid);
     ++running_;
     return true;
 }
 
 int ChildProcesses::WaitOne(int* waitStatus) {
-    while (running_ > 0 && gStopSignal == 0) {
+    while (running_ > 0 && stop::Signal() == 0) {
         // Wait without reaping, so the process id cannot be reused before the
         // signal handler has forgotten it.
         siginfo_t info;
@@ -226,8 +186,8 @@ int ChildProcesses::WaitOne(int* waitStatus) {
         }
         if (index < 0) return -1;  // not ours: the class needs a process with no other child
         {
-            StopSignalsBlocked blocked;
-            gPids[index] = 0;
+            stop::Blocked blocked;
+            stop::WatchChild(index, 0);
         }
         int status = 0;
         while (waitpid(info.si_pid, &status, 0) < 0 && errno == EINTR) {

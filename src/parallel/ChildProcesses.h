@@ -43,8 +43,7 @@ class ChildProcesses {
     void KillAll();
 
     int Running() const { return running_; }
-    // SIGINT or SIGTERM when one was received while the latest object lived
-    // (also after it is gone), else 0.
+    // SIGINT or SIGTERM when one was received (parallel/StopSignals.h), else 0.
     static int StopSignal();
 
     // Writes what child `index` (ended) printed on standard output to out

@@ -24,52 +24,58 @@ double LogSumExp(const std::vector<double>& v) {
 }  // namespace
 
 // CalLogNullModel: the log-likelihood of all sequences under the background.
-double CGibbsDP::CalLogNullModel() {
-    double total = 0.0;
-    for (int s = 0; s < seqCount; ++s) {
-        total += letterLogBg.empty() ? CalLogBgPr(seqs[s])
-                                     : LocalWindowLogBg(s, 0, seqs[s].GetLength());
-    }
-    return total;
+double CGibbsDP::CalLogNullModel() const {
+    return inputs.background->NullModel(inputs);
 }
 
-// ShrinkCount: turns the final counts into the proposal's shapes, scaled by f
-// with one pseudo-count each: the motif columns (to f times the motif's site
-// count), the background tokens inside the estimated modules (may be negative,
-// then its share is 0), the mixture counts, and the module starts.
-void CGibbsDP::ShrinkCount(double f) {
-    const int K = motifCount;
-    const int L = moduleLength;
+// ShrinkCount: the proposal's shapes from the final counts, scaled by f with
+// one pseudo-count each: the motif columns (to f times the motif's site
+// count), the background tokens inside the estimated modules (may be
+// negative, then its share is 0), the mixture counts, and the module starts.
+OddsProposal CGibbsDP::ShrinkCount(double f) const {
+    const int K = settings.motifCount;
+    const int L = state.moduleLength;
+    OddsProposal p;
+    p.columns.resize(K);
     for (int k = 0; k < K; ++k) {
-        for (int j = 0; j < widths[k]; ++j) {
-            int* column = countMat[k] + 4 * j;
+        p.columns[k].resize(4 * static_cast<std::size_t>(state.widths[k]));
+        for (int j = 0; j < state.widths[k]; ++j) {
+            const int* column = state.countMat[k].data() + 4 * j;
+            int* shape = p.columns[k].data() + 4 * j;
             const double sum = static_cast<double>(column[0] + column[1] + column[2] + column[3]);
             for (int b = 0; b < 4; ++b) {
-                column[b] = static_cast<int>(column[b] / (sum + 0.001) * siteTotals[k] * f) + 1;
+                shape[b] =
+                    static_cast<int>(column[b] / (sum + 0.001) * state.siteTotals[k] * f) + 1;
             }
         }
     }
-    long long background = static_cast<long long>(moduleCount) * L;
-    for (int k = 0; k < K; ++k) background -= static_cast<long long>(siteTotals[k]) * widths[k];
-    siteTotals[K] = static_cast<int>(background);
-    for (int k = 0; k <= K; ++k) siteTotals[k] = static_cast<int>(siteTotals[k] * f) + 1;
-    totalLength = static_cast<int>((totalLength - static_cast<long long>(moduleCount) * L) * f) + 1;
-    moduleCount = static_cast<int>(moduleCount * f) + 1;
+    long long background = static_cast<long long>(state.moduleCount) * L;
+    for (int k = 0; k < K; ++k)
+        background -= static_cast<long long>(state.siteTotals[k]) * state.widths[k];
+    p.mixture.resize(K + 1);
+    for (int k = 0; k < K; ++k) p.mixture[k] = static_cast<int>(state.siteTotals[k] * f) + 1;
+    p.mixture[K] = static_cast<int>(static_cast<int>(background) * f) + 1;
+    p.totalLength =
+        static_cast<int>((inputs.totalLength - static_cast<long long>(state.moduleCount) * L) * f) +
+        1;
+    p.moduleCount = static_cast<int>(state.moduleCount * f) + 1;
+    return p;
 }
 
 // ProposeParameter: draws one parameter set from the proposal (x, then the
 // mixture weights, then the matrices motif by motif and column by column) and
 // returns its log weight ln q, the shapes used as exponents.
-double CGibbsDP::ProposeParameter(double* x, double* mixWeights, double** motifProb) {
-    const int K = motifCount;
+double CGibbsDP::ProposeParameter(const OddsProposal& p, double* x, double* mixWeights,
+                                  double** motifProb) const {
+    const int K = settings.motifCount;
     CStochasticDistribution variates;
-    *x = variates.Beta(moduleCount, totalLength);
-    double lq = moduleCount * std::log(*x + 1e-200) + totalLength * std::log(1 - *x + 1e-200);
-    variates.Dirichlet(siteTotals, K + 1, mixWeights);
-    for (int k = 0; k <= K; ++k) lq += siteTotals[k] * std::log(mixWeights[k] + 1e-200);
+    *x = variates.Beta(p.moduleCount, p.totalLength);
+    double lq = p.moduleCount * std::log(*x + 1e-200) + p.totalLength * std::log(1 - *x + 1e-200);
+    variates.Dirichlet(p.mixture.data(), K + 1, mixWeights);
+    for (int k = 0; k <= K; ++k) lq += p.mixture[k] * std::log(mixWeights[k] + 1e-200);
     for (int k = 0; k < K; ++k) {
-        for (int j = 0; j < widths[k]; ++j) {
-            const int* shapes = countMat[k] + 4 * j;
+        for (int j = 0; j < state.widths[k]; ++j) {
+            const int* shapes = p.columns[k].data() + 4 * j;
             double* theta = motifProb[k] + 4 * j;
             variates.Dirichlet(shapes, 4, theta);
             for (int b = 0; b < 4; ++b) lq += shapes[b] * std::log(theta[b] + 1e-200);
@@ -81,7 +87,7 @@ double CGibbsDP::ProposeParameter(double* x, double* mixWeights, double** motifP
 // ProbSeqGParam: log-likelihood of sequence s under a drawn parameter set, by
 // the module forward recursion; an empty sequence contributes 0.
 double CGibbsDP::ProbSeqGParam(int s, double x, double* mixWeights, double* table) {
-    const int n = seqs[s].GetLength();
+    const int n = inputs.seqs[s].GetLength();
     if (n == 0) return 0.0;
     EnsureWorkArrays(n);
     return ModuleForward(table, n, x, mixWeights, mixPrefixWork.data(), windowWork.data(),
@@ -93,30 +99,32 @@ double CGibbsDP::ProbSeqGParam(int s, double x, double* mixWeights, double* tabl
 // Uses the run's parameter holders, and the likelihood tables (their
 // background slots stay as set up) or the sweep's threads, as work space.
 // Stores the result in logOdds.
-double CGibbsDP::ISforBF(double* x, double* mixWeights, MotifMatrices& motifProb, int* seqLengths,
-                         double** posLogPr, SequenceSweep* sweep) {
-    const int K = motifCount;
+double CGibbsDP::ISforBF(double* x, double* mixWeights, MotifMatrices& motifProb,
+                         const int* seqLengths, double** posLogPr, SequenceSweep* sweep) {
+    const int K = settings.motifCount;
     const double nullModel = CalLogNullModel();
     for (int k = 0; k < K; ++k) {
-        if (static_cast<int>(motifProb.Size(k)) != 4 * widths[k]) motifProb.Resize(k, widths[k]);
+        if (static_cast<int>(motifProb.Size(k)) != 4 * state.widths[k])
+            motifProb.Resize(k, state.widths[k]);
     }
-    ShrinkCount(0.3);
+    const OddsProposal proposal = ShrinkCount(0.3);
     std::vector<double> a(kDraws), b(kDraws);
     for (int i = 0; i < kDraws; ++i) {
-        const double lq = ProposeParameter(x, mixWeights, motifProb.data());
+        const double lq = ProposeParameter(proposal, x, mixWeights, motifProb.data());
         double ll = 0.0;
         if (sweep) {
             sweep->SetParameters(*this, *x, mixWeights, motifProb.data());
             ll = sweep->LogLikelihood(*this);
         } else {
             CalLogPrPos(posLogPr, seqLengths, motifProb.data());
-            for (int s = 0; s < seqCount; ++s) ll += ProbSeqGParam(s, *x, mixWeights, posLogPr[s]);
+            for (int s = 0; s < inputs.seqCount; ++s)
+                ll += ProbSeqGParam(s, *x, mixWeights, posLogPr[s]);
         }
         a[i] = -lq;
         b[i] = ll - lq;
     }
     const double A = LogSumExp(a);
     const double B = LogSumExp(b);
-    logOdds = B - A - nullModel - K * std::log(3.0);
-    return logOdds;
+    state.logOdds = B - A - nullModel - K * std::log(3.0);
+    return state.logOdds;
 }

@@ -6,7 +6,8 @@
 // it. A file that cannot be written is recorded in failedFiles, reported by
 // the run driver, and fails the process.
 
-#include <algorithm>
+#include "report/ResultsFiles.h"
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -17,8 +18,6 @@
 #include "core/FaultPoints.h"
 #include "core/Helpers.h"
 #include "files/WholeFiles.h"
-#include "model/GibbsDP.h"
-#include "report/ModuleCalling.h"
 
 namespace {
 
@@ -69,144 +68,68 @@ class PieceAppender {
 
 }  // namespace
 
-// CollectModuleLines: the module lines of the results file, from the module
-// tally and the final sites (countMat and siteTotals already rebuilt): the
-// module regions of CallModuleRegions under the results file's rules, each
-// with the labels of the site starts from its first position through its end
-// position. Labels come from the motifs with more than two sites; a later
-// motif, or a later site, overwrites an earlier label at the same start. None
-// with -s or without recorded iterations.
-void CGibbsDP::CollectModuleLines(int* const* moduleTally, const int* seqLengths,
-                                  std::vector<ModuleLine>* lines) const {
-    const int K = motifCount;
-    const int R = maxIter - burnIn;
-    lines->clear();
-    std::vector<int> labels;
-    std::vector<ModuleRegion> regions;
-    for (int s = 0; s < seqCount && R > 0 && !independent; ++s) {
-        const int n = seqLengths[s];
-        labels.assign(n, 0);
-        for (int k = 0; k < K; ++k) {
-            if (siteTotals[k] <= 2) continue;
-            for (const SITEINFO* node = bestSites[k][s]->next; node; node = node->next) {
-                if (node->pos >= 0 && node->pos < n)
-                    labels[node->pos] = node->strand == 1 ? k + 1 : -(k + 1);
-            }
-        }
-        CallModuleRegions(moduleTally[s], n, R, moduleLength / 5, labels.data(),
-                          ModuleEnds::kResultsFile, &regions);
-        for (const ModuleRegion& region : regions) {
-            std::string siteLabels;
-            for (int q = region.start; q <= region.end; ++q) {
-                if (labels[q] > 0) AppendFormat(siteLabels, "+%d(%d)", labels[q], q);
-                if (labels[q] < 0) AppendFormat(siteLabels, "%d(%d)", labels[q], q);
-            }
-            lines->push_back(ModuleLine{s, region.start, region.end, siteLabels});
-        }
-    }
-}
-
 // ReportText: the run's report: the command line, the model odds (-B), the
 // module section (not with -s) and each motif's frequency matrix with
-// consensus letters and its sites. Rebuilds countMat and siteTotals from the
-// final lists and sets moduleCount to the number of module lines
-// (CollectModuleLines).
-std::string CGibbsDP::ReportText(int** moduleTally, int* seqLengths) {
-    const int K = motifCount;
-    const int R = maxIter - burnIn;
-    std::vector<int> blockWidth(K, 0);
-    for (int k = 0; k < K; ++k) {
-        const SITEINFO* firstSite = nullptr;
-        for (int s = 0; s < seqCount && !firstSite; ++s) firstSite = bestSites[k][s]->next;
-        if (!firstSite) {
-            siteTotals[k] = 0;
-            continue;
-        }
-        const int width = firstSite->site.GetLength();
-        blockWidth[k] = width;
-        delete[] countMat[k];
-        countMat[k] = new int[4 * width]();
-        siteTotals[k] = CalWeightMat(bestSites[k], countMat[k], width);
-    }
-
-    std::string moduleLines;
-    std::vector<ModuleLine> lines;
-    CollectModuleLines(moduleTally, seqLengths, &lines);
-    moduleCount = static_cast<int>(lines.size());
-    for (const ModuleLine& line : lines) {
-        moduleLines += seqNames[line.seq].CStr();
-        AppendFormat(moduleLines, "\t[%d,%d]\t", line.start, line.end);
-        moduleLines += line.siteLabels;
-        moduleLines += "\n";
-    }
-
+// consensus letters and its sites.
+std::string ReportText(const CString& cmdLine, const ModelSettings& settings,
+                       const RunInputs& inputs, const FinalResult& result) {
+    const int K = static_cast<int>(result.motifs.size());
     std::string report(cmdLine.CStr());
     report += "\n\n";
-    if (outputBF) AppendFormat(report, "\nLog-PMO(K=%d)=%.2lf\n\n", K, logOdds);
-    if (!independent) {
-        AppendFormat(report, "\n\n****************\n# of Modules:%d\n", moduleCount);
-        report += moduleLines;
+    if (settings.outputBF) AppendFormat(report, "\nLog-PMO(K=%d)=%.2lf\n\n", K, result.logOdds);
+    if (!settings.independent) {
+        AppendFormat(report, "\n\n****************\n# of Modules:%d\n",
+                     static_cast<int>(result.moduleLines.size()));
+        for (const ModuleLine& line : result.moduleLines) {
+            report += inputs.seqNames[line.seq].CStr();
+            AppendFormat(report, "\t[%d,%d]\t", line.start, line.end);
+            report += line.siteLabels;
+            report += "\n";
+        }
     }
-    for (int k = 0; k < K; ++k) {
-        AppendFormat(report, "\n\n\n**********************\nMotif_%d:\n", k + 1);
-        const int n = siteTotals[k];
-        if (n <= 2) {
+    for (const ResultMotif& motif : result.motifs) {
+        AppendFormat(report, "\n\n\n**********************\nMotif_%d:\n", motif.id);
+        if (!motif.hasSites) {
             report += "No sites found!\n\n";
             continue;
         }
-        const int width = blockWidth[k];
-        AppendFormat(report, "number of sites: %d\n\tA\tC\tG\tT\tCon\n", n);
-        static const char kBases[] = "ACGT";
-        for (int j = 0; j < width; ++j) {
-            const int* row = countMat[k] + 4 * j;
+        AppendFormat(report, "number of sites: %d\n\tA\tC\tG\tT\tCon\n", motif.siteCount);
+        for (int j = 0; j < motif.width; ++j) {
             AppendFormat(report, "%d\t", j + 1);
-            int top = 0;
-            for (int b = 0; b < 4; ++b) {
-                AppendFormat(report, "%.3lf\t", static_cast<double>(row[b]) / n);
-                if (row[b] > row[top]) top = b;
-            }
-            report += kBases[top];
+            for (int b = 0; b < 4; ++b) AppendFormat(report, "%.3lf\t", motif.frequencies[j][b]);
+            report += motif.consensus[j];
             report += "\n";
         }
-        for (int s = 0; s < seqCount; ++s) {
-            for (const SITEINFO* node = bestSites[k][s]->next; node; node = node->next) {
-                report += seqNames[s].CStr();
-                report += node->strand == 1 ? "\tf\t" : "\tr\t";
-                AppendFormat(report, "%d\t", node->pos);
-                AppendFormat(report, "\t%.3lf\t\n",
-                             R > 0 ? static_cast<double>(node->tally) / R : 0.0);
-                report += node->site.CStr();
-                report += "\n";
-            }
+        for (const ResultSite& site : motif.sites) {
+            report += inputs.seqNames[site.seq].CStr();
+            report += site.forward ? "\tf\t" : "\tr\t";
+            AppendFormat(report, "%d\t", site.pos);
+            AppendFormat(report, "\t%.3lf\t\n", site.frequency);
+            report += site.letters;
+            report += "\n";
         }
     }
     return report;
 }
 
-// Output: appends the run's report (ReportText) to the results file.
-void CGibbsDP::Output(CString fileName, int** moduleTally, int* seqLengths) {
-    const std::string report = ReportText(moduleTally, seqLengths);
-    const std::string problem = files::AppendWhole(fileName.CStr(), report);
-    if (!problem.empty()) failedFiles.push_back(std::string(fileName.CStr()) + ": " + problem);
-}
-
 // OutputModPr: appends to <fileName>_modpr.txt, for every sequence, its name
 // and length and then one line per position: its module tally over D (0.000
 // for every position when nothing was recorded).
-void CGibbsDP::OutputModPr(int** moduleTally, int* seqLengths, int D, CString fileName) {
+void OutputModPr(const ModelSettings& settings, const RunInputs& inputs, const Tallies& tallies,
+                 int D, const CString& fileName, std::vector<std::string>* failedFiles) {
     const CString name = fileName + "_modpr.txt";
-    const int R = maxIter - burnIn;
+    const int R = settings.maxIter - settings.burnIn;
     PieceAppender file(name.CStr());
     std::string& report = file.text();
     report = "\n**********\n";
     // A line depends on the tally alone, and tallies run from 0 to D: each
     // line is formatted once, when its tally first comes.
     std::vector<std::string> lines(R > 0 && D > 0 ? static_cast<std::size_t>(D) + 1 : 1);
-    for (int s = 0; s < seqCount; ++s) {
-        report += seqNames[s].CStr();
-        AppendFormat(report, "(%d)\n", seqLengths[s]);
-        for (int p = 0; p < seqLengths[s]; ++p) {
-            const int tally = R > 0 && D > 0 ? moduleTally[s][p] : 0;
+    for (int s = 0; s < inputs.seqCount; ++s) {
+        report += inputs.seqNames[s].CStr();
+        AppendFormat(report, "(%d)\n", inputs.seqLengths[s]);
+        for (int p = 0; p < inputs.seqLengths[s]; ++p) {
+            const int tally = R > 0 && D > 0 ? tallies.moduleTally[s][p] : 0;
             if (tally >= 0 && tally < static_cast<int>(lines.size())) {
                 std::string& line = lines[tally];
                 if (line.empty()) {
@@ -222,28 +145,30 @@ void CGibbsDP::OutputModPr(int** moduleTally, int* seqLengths, int D, CString fi
         file.Flush();
     }
     const std::string problem = file.Close();
-    if (!problem.empty()) failedFiles.push_back(std::string(name.CStr()) + ": " + problem);
+    if (!problem.empty()) failedFiles->push_back(std::string(name.CStr()) + ": " + problem);
 }
 
 // WriteResults: both results files of the run: the module probabilities
 // first, then the report, which is appended only when they are written; a
 // report that cannot be appended takes its module probabilities back out.
-void CGibbsDP::WriteResults(CString fileName, int** moduleTally, int* seqLengths, int D) {
-    const std::string report = ReportText(moduleTally, seqLengths);
+void WriteResults(const CString& fileName, const CString& cmdLine, const ModelSettings& settings,
+                  const RunInputs& inputs, const FinalResult& result, const Tallies& tallies, int D,
+                  std::vector<std::string>* failedFiles) {
+    const std::string report = ReportText(cmdLine, settings, inputs, result);
     const std::string modPrName = std::string(fileName.CStr()) + "_modpr.txt";
     files::Mark modPr;
     std::string problem;
     if (!files::MarkOf(modPrName, &modPr, &problem)) {
-        failedFiles.push_back(modPrName + ": " + problem);
+        failedFiles->push_back(modPrName + ": " + problem);
         return;
     }
-    const std::size_t failedBefore = failedFiles.size();
-    OutputModPr(moduleTally, seqLengths, D, fileName);
-    if (failedFiles.size() != failedBefore) return;
+    const std::size_t failedBefore = failedFiles->size();
+    OutputModPr(settings, inputs, tallies, D, fileName, failedFiles);
+    if (failedFiles->size() != failedBefore) return;
     faults::Reached(faults::kModulePr);
     problem = files::AppendWhole(fileName.CStr(), report);
     if (!problem.empty()) {
-        failedFiles.push_back(std::string(fileName.CStr()) + ": " + problem);
+        failedFiles->push_back(std::string(fileName.CStr()) + ": " + problem);
         files::CutBack(modPr);
         return;
     }

@@ -29,8 +29,8 @@ double WindowScore(const std::uint8_t* codes, int step, int w, const double* lt)
 // alignment (counts against background) is kept. A weaker motif is left as it
 // is, with siteTotals 1. Leaves curSites and bestSites equal.
 void CGibbsDP::AlignSites() {
-    const int K = motifCount;
-    const int R = maxIter - burnIn;
+    const int K = settings.motifCount;
+    const int R = settings.maxIter - settings.burnIn;
     const int H = R / 2;
     std::vector<int> entryStarts;
     std::vector<double> theta;
@@ -38,30 +38,31 @@ void CGibbsDP::AlignSites() {
     double slots[22];
     double weights[22];
     for (int k = 0; k < K; ++k) {
-        const int w = widths[k];
-        const int n = CalWeightMat(bestSites[k], countMat[k], w);
-        siteTotals[k] = n;
-        CopySample(bestSites[k], curSites[k]);
+        const int w = state.widths[k];
+        const int n = CalWeightMat(state.bestSites[k], state.countMat[k].data(), w);
+        state.siteTotals[k] = n;
+        CopySample(state.bestSites[k], state.curSites[k]);
         if (n <= 2) continue;
 
         entryStarts.clear();
         double startBg = 0.0;
         int strongest = 0;
-        for (int s = 0; s < seqCount; ++s) {
-            for (const SITEINFO* node = bestSites[k][s]->next; node; node = node->next) {
-                entryStarts.push_back(node->pos);
-                startBg += SiteLogBg(s, node);
-                strongest = std::max(strongest, node->tally);
+        for (int s = 0; s < inputs.seqCount; ++s) {
+            for (const SITEINFO& site : state.bestSites[k][s]) {
+                entryStarts.push_back(site.pos);
+                startBg += SiteLogBg(s, site);
+                strongest = std::max(strongest, site.tally);
             }
         }
         if (strongest < H) {
-            siteTotals[k] = 1;
+            state.siteTotals[k] = 1;
             continue;
         }
         auto score = [&](double bgSum) {
             double t = 0.0;
             for (int j = 0; j < w; ++j) {
-                for (int b = 0; b < 4; ++b) t += logGamma(countMat[k][4 * j + b] + basePrior[b]);
+                for (int b = 0; b < 4; ++b)
+                    t += logGamma(state.countMat[k][4 * j + b] + state.basePrior[b]);
             }
             return t - bgSum;
         };
@@ -70,17 +71,17 @@ void CGibbsDP::AlignSites() {
         logTheta.resize(4 * w);
         for (int pass = 0; pass < 20; ++pass) {
             for (int e = 0; e < 4 * w; ++e) {
-                theta[e] = static_cast<double>(countMat[k][e] + 1) / (n + 4);
+                theta[e] = static_cast<double>(state.countMat[k][e] + 1) / (n + 4);
                 logTheta[e] = std::log(theta[e]);
             }
             double bgSum = 0.0;
             int i = 0;
-            for (int s = 0; s < seqCount; ++s) {
-                const int length = seqs[s].GetLength();
-                const std::uint8_t* code = seqCodes[s].code.data();
-                const std::uint8_t* rcCode = seqCodes[s].rcCode.data();
-                for (SITEINFO* node = bestSites[k][s]->next; node; node = node->next, ++i) {
-                    const int o = entryStarts[i];
+            for (int s = 0; s < inputs.seqCount; ++s) {
+                const int length = inputs.seqs[s].GetLength();
+                const std::uint8_t* code = inputs.seqCodes[s].code.data();
+                const std::uint8_t* rcCode = inputs.seqCodes[s].rcCode.data();
+                for (SITEINFO& site : state.bestSites[k][s]) {
+                    const int o = entryStarts[i++];
                     const int lo = std::max(o - 5, 0);
                     int hi = o + 5;
                     if (hi + w > length) hi = length - w;
@@ -90,7 +91,7 @@ void CGibbsDP::AlignSites() {
                         slots[2 * (t - lo)] = WindowScore(code + t, 1, w, logTheta.data()) - g;
                         // the reverse complement read from the window's last letter back
                         slots[2 * (t - lo) + 1] =
-                            bothStrands
+                            settings.bothStrands
                                 ? WindowScore(rcCode + t + w - 1, -1, w, logTheta.data()) - g
                                 : kLogImpossible;
                     }
@@ -111,25 +112,25 @@ void CGibbsDP::AlignSites() {
                             break;
                         }
                     }
-                    node->pos = lo + drawn / 2;
-                    const CString word = seqs[s].Mid(node->pos, w);
-                    bgSum += WindowLogBg(s, node->pos, w);
+                    site.pos = lo + drawn / 2;
+                    const CString word = inputs.seqs[s].Mid(site.pos, w);
+                    bgSum += WindowLogBg(s, site.pos, w);
                     if (mx % 2 == 1) {
-                        node->strand = 0;
-                        node->site = Reverse(word);
+                        site.strand = 0;
+                        site.site = Reverse(word);
                     } else {
-                        node->strand = 1;
-                        node->site = word;
+                        site.strand = 1;
+                        site.site = word;
                     }
                 }
             }
-            CalWeightMat(bestSites[k], countMat[k], w);
+            CalWeightMat(state.bestSites[k], state.countMat[k].data(), w);
             const double current = score(bgSum);
             if (current > best) {
                 best = current;
-                CopySample(bestSites[k], curSites[k]);
+                CopySample(state.bestSites[k], state.curSites[k]);
             }
         }
     }
-    CopySample(curSites, bestSites);
+    CopySample(state.curSites, state.bestSites);
 }

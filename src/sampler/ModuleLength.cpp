@@ -15,20 +15,20 @@
 // module holds one module, from position 0).
 void CGibbsDP::UpdateModuleLength(int lengthMove) {
     double S = 0.0;
-    for (int s = 0; s < seqCount; ++s) S += modules[s].moveLogRatio;
+    for (int s = 0; s < inputs.seqCount; ++s) S += state.modules[s].moveLogRatio;
     const bool grow = lengthMove <= 1;
-    const int newLength = grow ? moduleLength + lengthStep : moduleLength - lengthStep;
+    const int newLength = grow ? state.moduleLength + lengthStep : state.moduleLength - lengthStep;
     const double c = grow ? std::log(0.9333333333333333) + S : std::log(1.0714285714285714) - S;
     bool accept = c > 0;
     if (!accept && c >= -200) accept = rng::AcceptUniform() < std::exp(c);
     if (!accept) return;
-    moduleLength = newLength;
+    state.moduleLength = newLength;
     const int shift = lengthMove == 0 ? -lengthStep : lengthMove == 2 ? lengthStep : 0;
-    for (int s = 0; s < seqCount; ++s) {
-        const int n = seqs[s].GetLength();
+    for (int s = 0; s < inputs.seqCount; ++s) {
+        const int n = inputs.seqs[s].GetLength();
         const int lastStart = n - std::min(newLength, n);
-        for (int j = 0; j < modules[s].moduleNum; ++j) {
-            int& start = modules[s].moduleStarts[j];
+        for (int j = 0; j < state.modules[s].moduleNum(); ++j) {
+            int& start = state.modules[s].moduleStarts[j];
             start = std::min(std::max(start + shift, 0), lastStart);
         }
     }

@@ -17,15 +17,17 @@ void CGibbsDP::EnsureWorkArrays(int n) {
         forwardWork.resize(need);
         siteForwardWork.resize(need);
     }
-    const std::size_t candidates = 2 * static_cast<std::size_t>(motifCount) + 1;
+    const std::size_t candidates = 2 * static_cast<std::size_t>(settings.motifCount) + 1;
     if (candidateWork.size() < candidates) candidateWork.resize(candidates);
     if (logMixWork.size() < candidates) logMixWork.resize(candidates);
 }
 
 double* CGibbsDP::StrandSumBlock(int s) {
-    if (static_cast<int>(strandLogPr.size()) != seqCount) strandLogPr.resize(seqCount);
+    if (static_cast<int>(strandLogPr.size()) != inputs.seqCount)
+        strandLogPr.resize(inputs.seqCount);
     std::vector<double>& sums = strandLogPr[s];
-    const std::size_t need = static_cast<std::size_t>(seqs[s].GetLength()) * motifCount;
+    const std::size_t need =
+        static_cast<std::size_t>(inputs.seqs[s].GetLength()) * settings.motifCount;
     if (sums.size() != need) sums.assign(need, kLogImpossible);
     return sums.data();
 }
@@ -35,7 +37,7 @@ double* CGibbsDP::StrandSumBlock(int s) {
 // of prefix values stay finite; every positive weight keeps its own log.
 void CGibbsDP::LogMixWeights(const double* mixWeights, double* out) const {
     static const double kLogTiny = std::log(1e-200);
-    for (int k = 0; k <= motifCount; ++k) {
+    for (int k = 0; k <= settings.motifCount; ++k) {
         out[k] = mixWeights[k] > 0.0 ? std::log(mixWeights[k]) : kLogTiny;
     }
 }
@@ -52,15 +54,15 @@ void CGibbsDP::LoadLogMixWeights(const double* mixWeights) {
 double CGibbsDP::CalModuleLogPr(int end, int span, const double* table, const double* mixWeights,
                                 double* out) {
     if (span <= 0) return 0.0;
-    const int K = motifCount;
+    const int K = settings.motifCount;
     const long long stride = 2 * K + 1;
     LoadLogMixWeights(mixWeights);
     const double* logPi = logMixWork.data();
     const int first = end - span + 1;
     out[0] = table[first * stride + 2 * K] + logPi[K];
     for (int t = 1; t < span; ++t) {
-        out[t] = mixture::Step(out, t, table + (first + t) * stride, K, widths, logPi, bothStrands,
-                               nullptr);
+        out[t] = mixture::Step(out, t, table + (first + t) * stride, K, state.widths.data(), logPi,
+                               settings.bothStrands, nullptr);
     }
     return out[span - 1];
 }
@@ -76,9 +78,9 @@ double CGibbsDP::CalModuleLogPr(int end, int span, const double* table, const do
 // Returns F[n-1], the log-likelihood of the sequence.
 double CGibbsDP::ModuleForward(const double* table, int n, double x, const double* mixWeights,
                                double* G, double* W, double* F, double* strandSums) {
-    const int K = motifCount;
+    const int K = settings.motifCount;
     const long long stride = 2 * K + 1;
-    const int a = std::min(moduleLength, n);
+    const int a = std::min(state.moduleLength, n);
     LoadLogMixWeights(mixWeights);
     const double* logPi = logMixWork.data();
     const double logX = std::log(x);
@@ -88,7 +90,7 @@ double CGibbsDP::ModuleForward(const double* table, int n, double x, const doubl
         if (i == 0) {
             G[0] = row[2 * K] + logPi[K];
         } else {
-            G[i] = mixture::Step(G, i, row, K, widths, logPi, bothStrands,
+            G[i] = mixture::Step(G, i, row, K, state.widths.data(), logPi, settings.bothStrands,
                                  strandSums ? strandSums + static_cast<long long>(i) * K : nullptr);
         }
         const double bg = row[2 * K];
@@ -107,24 +109,18 @@ double CGibbsDP::ModuleForward(const double* table, int n, double x, const doubl
 // ExcludeCurSeq: removes the modules and every motif site of sequence s from
 // the sample, taking the sites out of siteTotals and countMat.
 void CGibbsDP::ExcludeCurSeq(int s) {
-    MODULEINFO& mod = modules[s];
-    mod.moduleNum = 0;
-    delete[] mod.moduleStarts;
-    mod.moduleStarts = nullptr;
-    for (int k = 0; k < motifCount; ++k) {
-        SITEINFO* head = curSites[k][s];
-        for (SITEINFO* node = head->next; node;) {
-            --siteTotals[k];
-            const int m = std::min(widths[k], node->site.GetLength());
+    state.modules[s].moduleStarts.clear();
+    for (int k = 0; k < settings.motifCount; ++k) {
+        SiteList& list = state.curSites[k][s];
+        for (const SITEINFO& site : list) {
+            --state.siteTotals[k];
+            const int m = std::min(state.widths[k], site.site.GetLength());
             for (int j = 0; j < m; ++j) {
-                const int b = base::kCountCode[static_cast<unsigned char>(node->site[j])];
-                if (b < 4) --countMat[k][4 * j + b];
+                const int b = base::kCountCode[static_cast<unsigned char>(site.site[j])];
+                if (b < 4) --state.countMat[k][4 * j + b];
             }
-            SITEINFO* next = node->next;
-            delete node;
-            node = next;
         }
-        head->next = nullptr;
+        list.clear();
     }
 }
 
@@ -135,8 +131,8 @@ void CGibbsDP::ExcludeCurSeq(int s) {
 // sites and gets none.
 void CGibbsDP::ApproxSampleCurSeq(int s, double x, double* mixWeights, double* table,
                                   int* lengthMove) {
-    const int n = seqs[s].GetLength();
-    MODULEINFO& mod = modules[s];
+    const int n = inputs.seqs[s].GetLength();
+    MODULEINFO& mod = state.modules[s];
     if (n == 0) {
         ExcludeCurSeq(s);
         mod.logRatio = 0.0;
@@ -147,7 +143,7 @@ void CGibbsDP::ApproxSampleCurSeq(int s, double x, double* mixWeights, double* t
     double* G = mixPrefixWork.data();
     double* W = windowWork.data();
     double* F = forwardWork.data();
-    double* strandSums = bothStrands ? StrandSumBlock(s) : nullptr;
+    double* strandSums = settings.bothStrands ? StrandSumBlock(s) : nullptr;
     ModuleForward(table, n, x, mixWeights, G, W, F, strandSums);
     ExcludeCurSeq(s);
     SampleModule(W, F, x, n, s, lengthMove, G);
@@ -162,19 +158,20 @@ namespace {
 // the in-module prefix values. See SampleModule.
 template <typename Odds, typename Window>
 void DrawModulesBackward(CGibbsDP& g, int s, int n, Odds odds, Window window, const double* G,
-                         int* lengthMove, std::vector<int>& starts) {
-    MODULEINFO& mod = g.modules[s];
+                         int* lengthMove) {
+    MODULEINFO& mod = g.state.modules[s];
     mod.logRatio = 0.0;
     mod.moveLogRatio = 0.0;
-    const int a = std::min(g.moduleLength, n);
+    const int a = std::min(g.state.moduleLength, n);
     const int h = g.lengthStep;
+    std::vector<int>& starts = mod.moduleStarts;
     starts.clear();
     int i = n - 1;
     while (i >= a - 1) {
         const double p = odds(i);
         bool accept = false;
         if (p >= 0.0) accept = rng::AcceptUniform() < p;
-        if (g.independent) accept = true;
+        if (g.settings.independent) accept = true;
         if (!accept) {
             --i;
             continue;
@@ -215,11 +212,6 @@ void DrawModulesBackward(CGibbsDP& g, int s, int n, Odds odds, Window window, co
             if (starts[j - 1] - (starts[j] + a) < h) *lengthMove = -1;
         }
     }
-    mod.moduleNum = static_cast<int>(starts.size());
-    if (mod.moduleNum > 0) {
-        mod.moduleStarts = new int[mod.moduleNum];
-        std::copy(starts.begin(), starts.end(), mod.moduleStarts);
-    }
 }
 
 }  // namespace
@@ -234,23 +226,23 @@ void CGibbsDP::SampleModule(double* windowLogPr, double* forwardLogPr, double x,
                             int* lengthMove, double* mixPrefix) {
     const double* W = windowLogPr;
     const double* F = forwardLogPr;
-    const int a = std::min(moduleLength, n);
+    const int a = std::min(state.moduleLength, n);
     const double logX = std::log(x);
     auto odds = [&](int i) {
         const double e = i == a - 1 ? logX + W[i] - F[i] : F[i - a] + W[i] + logX - F[i];
         return e > -200 ? std::exp(e) : -1.0;
     };
     DrawModulesBackward(
-        *this, s, n, odds, [W](int i) { return W[i]; }, mixPrefix, lengthMove, startWork);
+        *this, s, n, odds, [W](int i) { return W[i]; }, mixPrefix, lengthMove);
 }
 
 // DrawModules: the same draw from precomputed odds (ModuleOdds) and prefix values.
 // The window values are taken from G as the forward recursion takes them.
 void CGibbsDP::DrawModules(int s, int n, const double* odds, const double* G, int* lengthMove) {
-    const int a = std::min(moduleLength, n);
+    const int a = std::min(state.moduleLength, n);
     auto window = [G, a](int i) { return i == a - 1 ? G[i] : G[i] - G[i - a]; };
     DrawModulesBackward(
-        *this, s, n, [odds](int i) { return odds[i]; }, window, G, lengthMove, startWork);
+        *this, s, n, [odds](int i) { return odds[i]; }, window, G, lengthMove);
 }
 
 // ModuleOdds: the probability that a module ends at i, given everything up
@@ -259,7 +251,7 @@ void CGibbsDP::DrawModules(int s, int n, const double* odds, const double* G, in
 // not a number), where the draw takes no random number.
 void CGibbsDP::ModuleOdds(int n, double logX, const double* G, const double* F,
                           double* odds) const {
-    const int a = std::min(moduleLength, n);
+    const int a = std::min(state.moduleLength, n);
     for (int i = a - 1; i < n; ++i) {
         const double w = i == a - 1 ? G[i] : G[i] - G[i - a];
         const double e = i == a - 1 ? logX + w - F[i] : F[i - a] + w + logX - F[i];

@@ -8,15 +8,15 @@
 // CalWeightMat: fills counts (w rows x 4, A C G T) with the letters of the
 // sites of the seqCount lists, in either case; other letters count nowhere.
 // Returns the number of sites.
-int CGibbsDP::CalWeightMat(SITEINFO** siteLists, int* counts, int w) {
+int CGibbsDP::CalWeightMat(const MotifSites& siteLists, int* counts, int w) const {
     for (int i = 0; i < 4 * w; ++i) counts[i] = 0;
     int sites = 0;
-    for (int s = 0; s < seqCount; ++s) {
-        for (const SITEINFO* node = siteLists[s]->next; node; node = node->next) {
+    for (int s = 0; s < inputs.seqCount; ++s) {
+        for (const SITEINFO& site : siteLists[s]) {
             ++sites;
-            const int m = std::min(w, node->site.GetLength());
+            const int m = std::min(w, site.site.GetLength());
             for (int j = 0; j < m; ++j) {
-                const int b = base::kCountCode[static_cast<unsigned char>(node->site[j])];
+                const int b = base::kCountCode[static_cast<unsigned char>(site.site[j])];
                 if (b < 4) ++counts[4 * j + b];
             }
         }
@@ -29,33 +29,35 @@ int CGibbsDP::CalWeightMat(SITEINFO** siteLists, int* counts, int w) {
 // `coverage` positions (the sum over modules of min(L, n_s)); n[k] sites of
 // motif k of width w[k] with count matrix c[k]; bgSum the background log-
 // likelihood of all site words. Natural logs.
-double CGibbsDP::CalBayesianScore(int M, long long coverage, const int* n, int** c, const int* w,
-                                  double bgSum) {
-    const int K = motifCount;
-    const long long N = totalLength;
+double CGibbsDP::CalBayesianScore(int M, long long coverage, const int* n,
+                                  const std::vector<std::vector<int>>& c, const int* w,
+                                  double bgSum) const {
+    const int K = settings.motifCount;
+    const long long N = inputs.totalLength;
     static const double kLn15 = std::log(15.0);
     double t = 0.0;
     // module starts among the positions that can start one
-    t += logGamma(M + moduleStartPrior);
-    t += logGamma(static_cast<int>(N - coverage + nonModulePrior));
-    t -= logGamma(static_cast<int>(N - (coverage - M) + moduleStartPrior + nonModulePrior));
+    t += logGamma(M + state.moduleStartPrior);
+    t += logGamma(static_cast<int>(N - coverage + state.nonModulePrior));
+    t -= logGamma(
+        static_cast<int>(N - (coverage - M) + state.moduleStartPrior + state.nonModulePrior));
     // motif or background tokens inside modules
     long long siteCount = 0;
     for (int k = 0; k < K; ++k) siteCount += n[k];
     const long long B = coverage - siteCount;
-    t += logGamma(static_cast<int>(B + modulePrior[K]));
+    t += logGamma(static_cast<int>(B + state.modulePrior[K]));
     int priorSum = 0;
     for (int k = 0; k < K; ++k) {
-        t += logGamma(n[k] + modulePrior[k]);
-        priorSum += modulePrior[k];
+        t += logGamma(n[k] + state.modulePrior[k]);
+        priorSum += state.modulePrior[k];
     }
-    priorSum += modulePrior[K];
+    priorSum += state.modulePrior[K];
     t -= logGamma(static_cast<int>(coverage + priorSum));
     // motif columns
-    const int S = basePrior[0] + basePrior[1] + basePrior[2] + basePrior[3];
+    const int S = state.basePrior[0] + state.basePrior[1] + state.basePrior[2] + state.basePrior[3];
     for (int k = 0; k < K; ++k) {
         for (int j = 0; j < w[k]; ++j) {
-            for (int b = 0; b < 4; ++b) t += logGamma(c[k][4 * j + b] + basePrior[b]);
+            for (int b = 0; b < 4; ++b) t += logGamma(c[k][4 * j + b] + state.basePrior[b]);
         }
         t -= w[k] * logGamma(n[k] + S);
     }
@@ -69,20 +71,23 @@ double CGibbsDP::CalBayesianScore(int M, long long coverage, const int* n, int**
 // CalLogPostPrSample: the log posterior score of the current sample. Leaves
 // countMat and siteTotals[0..K-1] rebuilt from curSites.
 double CGibbsDP::CalLogPostPrSample() {
-    const int K = motifCount;
-    for (int k = 0; k < K; ++k) siteTotals[k] = CalWeightMat(curSites[k], countMat[k], widths[k]);
-    const int M = CountModule(modules);
+    const int K = settings.motifCount;
+    for (int k = 0; k < K; ++k)
+        state.siteTotals[k] =
+            CalWeightMat(state.curSites[k], state.countMat[k].data(), state.widths[k]);
+    const int M = CountModule(state.modules);
     double bgSum = 0.0;
     for (int k = 0; k < K; ++k) {
-        for (int s = 0; s < seqCount; ++s) {
-            for (const SITEINFO* node = curSites[k][s]->next; node; node = node->next) {
-                bgSum += SiteLogBg(s, node);
+        for (int s = 0; s < inputs.seqCount; ++s) {
+            for (const SITEINFO& site : state.curSites[k][s]) {
+                bgSum += SiteLogBg(s, site);
             }
         }
     }
-    const double score = CalBayesianScore(M, ModuleCoverage(), siteTotals, countMat, widths, bgSum);
+    const double score = CalBayesianScore(M, ModuleCoverage(), state.siteTotals.data(),
+                                          state.countMat, state.widths.data(), bgSum);
     double ratioSum = 0.0;
-    for (int s = 0; s < seqCount; ++s) ratioSum += modules[s].logRatio;
-    if (options.siteCost > 0.0) return score + ratioSum + SiteCostLogPr();
+    for (int s = 0; s < inputs.seqCount; ++s) ratioSum += state.modules[s].logRatio;
+    if (settings.siteCost > 0.0) return score + ratioSum + SiteCostLogPr();
     return score + ratioSum;
 }

@@ -47,34 +47,28 @@ void SequenceSweep::ForEachInOrder(int count, const std::function<void(int, int)
     phaseSeconds_ += ThreadSeconds() - start - inOrder;
 }
 
-long long SequenceSweep::KeptRowBytes(long long letters, int motifCount, bool bothStrands,
-                                      long long limit) {
-    const long long perLetter = (2LL * motifCount + 1 + (bothStrands ? motifCount : 0)) * 8;
-    if (letters <= 0 || letters > limit / perLetter) return 0;
-    return letters * perLetter;
-}
-
 SequenceSweep::SequenceSweep(int threads, CGibbsDP& g, long long blockLetters,
                              long long blockCandidates, long long keptRowBytes)
     : pool_(std::max(threads, 1)), blockLetters_(blockLetters), blockCandidates_(blockCandidates) {
-    const int S = g.seqCount;
-    const int stride = 2 * g.motifCount + 1;
+    const int S = g.inputs.seqCount;
+    const int stride = 2 * g.settings.motifCount + 1;
     std::vector<int> lengths(S);
     std::vector<double*> rows(S);
     background_.resize(S);
     for (int s = 0; s < S; ++s) {
-        lengths[s] = g.seqs[s].GetLength();
+        lengths[s] = g.inputs.seqs[s].GetLength();
         background_[s].assign(lengths[s], 0.0);
         rows[s] = background_[s].data();
     }
     g.CalLogBgPrRows(rows.data(), lengths.data(), 1, 0);
     work_.resize(pool_.Size());
     for (ThreadWork& work : work_) work.rows.resize(static_cast<std::size_t>(kChunkRows) * stride);
-    logPi_.resize(g.motifCount + 1);
+    logPi_.resize(g.settings.motifCount + 1);
     seqLogLik_.resize(S);
     long long total = 0;
     for (int s = 0; s < S; ++s) total += lengths[s];
-    if (KeptRowBytes(total, g.motifCount, g.bothStrands, keptRowBytes) > 0) {
+    if (sweep::KeptRowBytes(total, g.settings.motifCount, g.settings.bothStrands, keptRowBytes) >
+        0) {
         keptOffset_.resize(S);
         long long at = 0;
         for (int s = 0; s < S; ++s) {
@@ -82,8 +76,8 @@ SequenceSweep::SequenceSweep(int threads, CGibbsDP& g, long long blockLetters,
             at += lengths[s];
         }
         keptRows_.assign(static_cast<std::size_t>(total) * stride, 0.0);
-        if (g.bothStrands)
-            keptStrandSums_.assign(static_cast<std::size_t>(total) * g.motifCount, 0.0);
+        if (g.settings.bothStrands)
+            keptStrandSums_.assign(static_cast<std::size_t>(total) * g.settings.motifCount, 0.0);
     }
 }
 
@@ -99,10 +93,10 @@ void SequenceSweep::SetParameters(const CGibbsDP& g, double x, const double* mix
 // ModuleForward computes it: G the in-module prefix values, the forward
 // values in work.forward. Returns the last forward value.
 double SequenceSweep::Forward(const CGibbsDP& g, int s, ThreadWork& work, double* G, bool keep) {
-    const int K = g.motifCount;
+    const int K = g.settings.motifCount;
     const int stride = 2 * K + 1;
-    const int n = g.seqs[s].GetLength();
-    const int a = std::min(g.moduleLength, n);
+    const int n = g.inputs.seqs[s].GetLength();
+    const int a = std::min(g.state.moduleLength, n);
     const double* bg = background_[s].data();
     const double* logPi = logPi_.data();
     if (static_cast<int>(work.forward.size()) < n)
@@ -110,7 +104,7 @@ double SequenceSweep::Forward(const CGibbsDP& g, int s, ThreadWork& work, double
     double* F = work.forward.data();
     double* keptRows = keep ? keptRows_.data() + keptOffset_[s] * stride : nullptr;
     double* strandSums =
-        keep && g.bothStrands ? keptStrandSums_.data() + keptOffset_[s] * K : nullptr;
+        keep && g.settings.bothStrands ? keptStrandSums_.data() + keptOffset_[s] * K : nullptr;
     for (int j0 = 0; j0 < n; j0 += kChunkRows) {
         const int j1 = std::min(n, j0 + kChunkRows);
         double* rows = keep ? keptRows + static_cast<long long>(j0) * stride : work.rows.data();
@@ -122,7 +116,7 @@ double SequenceSweep::Forward(const CGibbsDP& g, int s, ThreadWork& work, double
                 G[0] = row[2 * K] + logPi[K];
             } else {
                 G[i] = mixture::Step(
-                    G, i, row, K, g.widths, logPi, g.bothStrands,
+                    G, i, row, K, g.state.widths.data(), logPi, g.settings.bothStrands,
                     strandSums ? strandSums + static_cast<long long>(i) * K : nullptr);
             }
             if (i <= a - 2) {
@@ -139,15 +133,15 @@ double SequenceSweep::Forward(const CGibbsDP& g, int s, ThreadWork& work, double
 }
 
 void SequenceSweep::SampleModules(CGibbsDP& g, int* lengthMove) {
-    const int S = g.seqCount;
+    const int S = g.inputs.seqCount;
     for (int s0 = 0; s0 < S;) {
         // a block of whole sequences, at least one
         long long total = 0;
         int s1 = s0;
         offset_.clear();
-        while (s1 < S && (s1 == s0 || total + g.seqs[s1].GetLength() <= blockLetters_)) {
+        while (s1 < S && (s1 == s0 || total + g.inputs.seqs[s1].GetLength() <= blockLetters_)) {
             offset_.push_back(total);
-            total += g.seqs[s1].GetLength();
+            total += g.inputs.seqs[s1].GetLength();
             ++s1;
         }
         if (static_cast<long long>(odds_.size()) < total) {
@@ -160,7 +154,7 @@ void SequenceSweep::SampleModules(CGibbsDP& g, int* lengthMove) {
             s1 - s0,
             [&](int item, int thread) {
                 const int s = s0 + item;
-                const int n = g.seqs[s].GetLength();
+                const int n = g.inputs.seqs[s].GetLength();
                 if (n == 0) return;
                 double* G = prefix_.data() + offset_[item];
                 Forward(g, s, work_[thread], G, KeepsRows());
@@ -169,11 +163,11 @@ void SequenceSweep::SampleModules(CGibbsDP& g, int* lengthMove) {
             },
             [&](int item) {
                 const int s = s0 + item;
-                const int n = g.seqs[s].GetLength();
+                const int n = g.inputs.seqs[s].GetLength();
                 g.ExcludeCurSeq(s);
                 if (n == 0) {  // an empty sequence gets no module
-                    g.modules[s].logRatio = 0.0;
-                    g.modules[s].moveLogRatio = 0.0;
+                    g.state.modules[s].logRatio = 0.0;
+                    g.state.modules[s].moveLogRatio = 0.0;
                     return;
                 }
                 const long long at = offset_[item];
@@ -188,10 +182,10 @@ void SequenceSweep::SampleModules(CGibbsDP& g, int* lengthMove) {
 // at every window position t >= wMin - 1 (row t at cumulative + t x candidates).
 void SequenceSweep::WindowCandidates(const CGibbsDP& g, int s, int b, int n, ThreadWork& work,
                                      double* cumulative) {
-    const int K = g.motifCount;
+    const int K = g.settings.motifCount;
     const int stride = 2 * K + 1;
-    const int candidates = K * (g.bothStrands ? 2 : 1);
-    const int wMin = g.widths[Minimum(g.widths, K)];
+    const int candidates = K * (g.settings.bothStrands ? 2 : 1);
+    const int wMin = g.state.widths[Minimum(g.state.widths.data(), K)];
     const double* bg = background_[s].data();
     const double* logPi = logPi_.data();
     const double logPiBg = logPi[K];
@@ -200,8 +194,9 @@ void SequenceSweep::WindowCandidates(const CGibbsDP& g, int s, int b, int n, Thr
     // the rows and strands' LogSums module sampling kept, from the window's first letter
     const double* keptRows =
         KeepsRows() ? keptRows_.data() + (keptOffset_[s] + b) * stride : nullptr;
-    const double* kept =
-        KeepsRows() && g.bothStrands ? keptStrandSums_.data() + (keptOffset_[s] + b) * K : nullptr;
+    const double* kept = KeepsRows() && g.settings.bothStrands
+                             ? keptStrandSums_.data() + (keptOffset_[s] + b) * K
+                             : nullptr;
     for (int t0 = 0; t0 < n; t0 += kChunkRows) {
         const int t1 = std::min(n, t0 + kChunkRows);
         const double* rows = work.rows.data();
@@ -219,13 +214,13 @@ void SequenceSweep::WindowCandidates(const CGibbsDP& g, int s, int b, int n, Thr
                 double v = H[t - 1] + bg[b + t];
                 if (t + 1 >= wMin) v = v + logPiBg;
                 for (int k = 0; k < K; ++k) {
-                    const int w = g.widths[k];
+                    const int w = g.state.widths[k];
                     if (t + 1 < w) continue;
                     double site;
                     if (kept) {
                         site =
                             kept[static_cast<long long>(t) * K + k] + logPi[k] + mixture::kLogHalf;
-                    } else if (g.bothStrands) {
+                    } else if (g.settings.bothStrands) {
                         site = LogSum(row[2 * k], row[2 * k + 1]) + logPi[k] + mixture::kLogHalf;
                     } else {
                         site = row[2 * k] + logPi[k];
@@ -244,16 +239,16 @@ void SequenceSweep::WindowCandidates(const CGibbsDP& g, int s, int b, int n, Thr
 }
 
 void SequenceSweep::SampleSites(CGibbsDP& g) {
-    const int S = g.seqCount;
-    const int candidates = g.motifCount * (g.bothStrands ? 2 : 1);
+    const int S = g.inputs.seqCount;
+    const int candidates = g.settings.motifCount * (g.settings.bothStrands ? 2 : 1);
     for (int s0 = 0; s0 < S;) {
         long long total = 0;
         int s1 = s0;
         offset_.clear();
         while (s1 < S) {
-            const int n = g.seqs[s1].GetLength();
-            const long long need = static_cast<long long>(g.modules[s1].moduleNum) *
-                                   std::min(g.moduleLength, n) * candidates;
+            const int n = g.inputs.seqs[s1].GetLength();
+            const long long need = static_cast<long long>(g.state.modules[s1].moduleNum()) *
+                                   std::min(g.state.moduleLength, n) * candidates;
             if (s1 > s0 && total + need > blockCandidates_) break;
             offset_.push_back(total);
             total += need;
@@ -266,9 +261,9 @@ void SequenceSweep::SampleSites(CGibbsDP& g) {
             s1 - s0,
             [&](int item, int thread) {
                 const int s = s0 + item;
-                const int m = std::min(g.moduleLength, g.seqs[s].GetLength());
-                const MODULEINFO& mod = g.modules[s];
-                for (int j = 0; j < mod.moduleNum; ++j) {
+                const int m = std::min(g.state.moduleLength, g.inputs.seqs[s].GetLength());
+                const MODULEINFO& mod = g.state.modules[s];
+                for (int j = 0; j < mod.moduleNum(); ++j) {
                     WindowCandidates(g, s, mod.moduleStarts[j], m, work_[thread],
                                      cumulative_.data() + offset_[item] +
                                          static_cast<long long>(j) * m * candidates);
@@ -276,9 +271,9 @@ void SequenceSweep::SampleSites(CGibbsDP& g) {
             },
             [&](int item) {
                 const int s = s0 + item;
-                const int m = std::min(g.moduleLength, g.seqs[s].GetLength());
-                const MODULEINFO& mod = g.modules[s];
-                for (int j = 0; j < mod.moduleNum; ++j) {
+                const int m = std::min(g.state.moduleLength, g.inputs.seqs[s].GetLength());
+                const MODULEINFO& mod = g.state.modules[s];
+                for (int j = 0; j < mod.moduleNum(); ++j) {
                     g.DrawSites(s, mod.moduleStarts[j], m,
                                 cumulative_.data() + offset_[item] +
                                     static_cast<long long>(j) * m * candidates);
@@ -289,9 +284,9 @@ void SequenceSweep::SampleSites(CGibbsDP& g) {
 }
 
 double SequenceSweep::LogLikelihood(const CGibbsDP& g) {
-    const int S = g.seqCount;
+    const int S = g.inputs.seqCount;
     ForEach(S, [&](int s, int thread) {
-        const int n = g.seqs[s].GetLength();
+        const int n = g.inputs.seqs[s].GetLength();
         if (n == 0) {  // an empty sequence contributes nothing
             seqLogLik_[s] = 0.0;
             return;

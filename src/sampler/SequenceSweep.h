@@ -15,17 +15,10 @@
 #include <functional>
 #include <vector>
 
+#include "limits/SweepSizes.h"
 #include "parallel/ThreadPool.h"
 
 class CGibbsDP;
-
-// The sweep's sizes, which the memory estimate of a run also uses.
-namespace sweep {
-constexpr int kChunkRows = 2048;                   // likelihood rows made at a time
-constexpr long long kBlockLetters = 1LL << 18;     // letters of one block of module sampling
-constexpr long long kBlockCandidates = 1LL << 19;  // candidate values of one block of site sampling
-constexpr long long kKeptRowBytes = 32LL << 20;  // rows kept from module to site sampling, at most
-}  // namespace sweep
 
 class SequenceSweep {
   public:
@@ -42,10 +35,6 @@ class SequenceSweep {
 
     // Whether the rows are kept from module to site sampling.
     bool KeepsRows() const { return !keptRows_.empty(); }
-
-    // Bytes the kept rows of an input of `letters` letters take (0 when more than limit).
-    static long long KeptRowBytes(long long letters, int motifCount, bool bothStrands,
-                                  long long limit = sweep::kKeptRowBytes);
 
     int Threads() const { return pool_.Size(); }
 

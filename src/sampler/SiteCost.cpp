@@ -11,19 +11,19 @@
 // rest to the background token, so that every site drawn by module and site
 // sampling pays c nats.
 void CGibbsDP::ApplySiteCost(double* mixWeights) const {
-    const double factor = std::exp(-options.siteCost);
+    const double factor = std::exp(-settings.siteCost);
     double background = 1.0;
-    for (int k = 0; k < motifCount; ++k) {
+    for (int k = 0; k < settings.motifCount; ++k) {
         mixWeights[k] *= factor;
         background -= mixWeights[k];
     }
-    mixWeights[motifCount] = background;
+    mixWeights[settings.motifCount] = background;
 }
 
 // SiteCostLogPr: the log prior of the site cost for the current counts,
 // -c times the number of sites of all motifs (siteTotals).
 double CGibbsDP::SiteCostLogPr() const {
     long long sites = 0;
-    for (int k = 0; k < motifCount; ++k) sites += siteTotals[k];
-    return -options.siteCost * static_cast<double>(sites);
+    for (int k = 0; k < settings.motifCount; ++k) sites += state.siteTotals[k];
+    return -settings.siteCost * static_cast<double>(sites);
 }

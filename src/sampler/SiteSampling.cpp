@@ -16,8 +16,8 @@ const double kLogHalf = std::log(0.5);
 // background letter.
 template <typename Cumulative>
 void DrawSitesBackward(CGibbsDP& g, int s, int b, int n, int strands, Cumulative cumulativeAt) {
-    const int K = g.motifCount;
-    const int wMin = g.widths[Minimum(g.widths, K)];
+    const int K = g.settings.motifCount;
+    const int wMin = g.state.widths[Minimum(g.state.widths.data(), K)];
     int t = n - 1;
     while (t >= wMin - 1) {
         const double* cumulative = cumulativeAt(t);
@@ -35,14 +35,13 @@ void DrawSitesBackward(CGibbsDP& g, int s, int b, int n, int strands, Cumulative
         }
         const int k = chosen / strands;
         const bool forward = chosen % strands == 0;
-        const int w = g.widths[k];
-        SITEINFO* node = new SITEINFO();
-        node->pos = b + t - w + 1;
-        node->strand = forward ? 1 : 0;
-        const CString word = g.seqs[s].Mid(node->pos, w);
-        node->site = forward ? word : Reverse(word);
-        node->tally = 0;
-        g.AddSite(g.curSites[k][s], node);
+        const int w = g.state.widths[k];
+        SITEINFO site;
+        site.pos = b + t - w + 1;
+        site.strand = forward ? 1 : 0;
+        const CString word = g.inputs.seqs[s].Mid(site.pos, w);
+        site.site = forward ? word : Reverse(word);
+        g.AddSite(g.state.curSites[k][s], site);
         t -= w;
     }
 }
@@ -60,17 +59,17 @@ void DrawSitesBackward(CGibbsDP& g, int s, int b, int n, int strands, Cumulative
 void CGibbsDP::SampleSites(double* mixWeights, double* table, int s, int end, int n) {
     if (n <= 0) return;
     EnsureWorkArrays(n);
-    const int K = motifCount;
+    const int K = settings.motifCount;
     const int stride = 2 * K + 1;
     const int bgSlot = 2 * K;
     const int b = end - n + 1;
-    const int wMin = widths[Minimum(widths, K)];
+    const int wMin = state.widths[Minimum(state.widths.data(), K)];
     double* H = siteForwardWork.data();
     double* cumulative = candidateWork.data();
     LoadLogMixWeights(mixWeights);
     const double* logPi = logMixWork.data();
     const double logPiBg = logPi[K];
-    const double* strandSums = bothStrands ? StrandSumBlock(s) : nullptr;
+    const double* strandSums = settings.bothStrands ? StrandSumBlock(s) : nullptr;
 
     H[0] = table[static_cast<long long>(b) * stride + bgSlot];
     for (int t = 1; t < n; ++t) {
@@ -79,10 +78,10 @@ void CGibbsDP::SampleSites(double* mixWeights, double* table, int s, int end, in
         double v = H[t - 1] + row[bgSlot];
         if (t + 1 >= wMin) v = v + logPiBg;
         for (int k = 0; k < K; ++k) {
-            const int w = widths[k];
+            const int w = state.widths[k];
             if (t + 1 < w) continue;
             double site;
-            if (bothStrands) {
+            if (settings.bothStrands) {
                 site = strandSums[i * K + k] + logPi[k] + kLogHalf;
             } else {
                 site = row[2 * k] + logPi[k];
@@ -93,7 +92,7 @@ void CGibbsDP::SampleSites(double* mixWeights, double* table, int s, int end, in
         H[t] = v;
     }
 
-    const int strands = bothStrands ? 2 : 1;
+    const int strands = settings.bothStrands ? 2 : 1;
     auto cumulativeAt = [&](int t) {
         SiteCandidates(table + static_cast<long long>(b + t) * stride, H, t, logPi, cumulative);
         return static_cast<const double*>(cumulative);
@@ -109,12 +108,12 @@ void CGibbsDP::SampleSites(double* mixWeights, double* table, int s, int end, in
 // below -200.
 void CGibbsDP::SiteCandidates(const double* row, const double* H, int t, const double* logPi,
                               double* cumulative) const {
-    const int K = motifCount;
-    const int strands = bothStrands ? 2 : 1;
-    const double logZ = bothStrands ? kLogHalf : 0.0;  // ln 0.5, or ln 1
+    const int K = settings.motifCount;
+    const int strands = settings.bothStrands ? 2 : 1;
+    const double logZ = settings.bothStrands ? kLogHalf : 0.0;  // ln 0.5, or ln 1
     double running = 0.0;
     for (int k = 0; k < K; ++k) {
-        const int w = widths[k];
+        const int w = state.widths[k];
         for (int d = 0; d < strands; ++d) {
             const double m = row[2 * k + d];
             double logP;
@@ -136,8 +135,8 @@ void CGibbsDP::SiteCandidates(const double* row, const double* H, int t, const d
 // from b in sequence s, from the candidates' cumulative probabilities stored
 // for every window position (row t at cumulative + t x candidates).
 void CGibbsDP::DrawSites(int s, int b, int n, const double* cumulative) {
-    const int strands = bothStrands ? 2 : 1;
-    const int candidates = motifCount * strands;
+    const int strands = settings.bothStrands ? 2 : 1;
+    const int candidates = settings.motifCount * strands;
     DrawSitesBackward(*this, s, b, n, strands, [cumulative, candidates](int t) {
         return cumulative + static_cast<long long>(t) * candidates;
     });

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CommandLine.h"
+#include "app/Tessalune.h"
 #include "core/Random.h"
 #include "support/Shell.h"
 #include "support/TestSupport.h"
@@ -86,6 +86,7 @@ void PrepareInputs(const ScratchDir& dir) {
     dir.Write("crp0.fa", ReadFile(DataPath("crp0.fa")));
     dir.Write("demo.fa", ReadFile(std::string(TESSALUNE_EXAMPLES) + "/demo.fa"));
     dir.Write("pwm.txt", ReadFile(DataPath("moves_pwm8.txt")));
+    dir.Write("noheader.fa", ReadFile(DataPath("noheader.fa")));
     // crp0 with every other stretch of ten letters soft-masked (lower case)
     std::string soft = ReadFile(DataPath("crp0.fa"));
     bool header = false;
@@ -106,11 +107,20 @@ void PrepareInputs(const ScratchDir& dir) {
     for (int p = 1; p <= 40; ++p) bg += "1\tx\t0.3\t0.3\t0.2\t0.2\t" + std::to_string(p) + "\n";
     for (int p = 5; p <= 24; ++p) bg += "3\tx\t0.1\t0.4\t0.4\t0.1\t" + std::to_string(p) + "\n";
     dir.Write("bg.txt", bg);
+    // three matrices (two beyond -K 1 are ignored with a warning), a matrix
+    // file with a short row, and a background file naming a position past
+    // its sequence
+    const std::string pwm = ReadFile(DataPath("moves_pwm8.txt"));
+    dir.Write("pwm3.txt", pwm + pwm + pwm);
+    dir.Write("badpwm.txt", ">3\n0.1\t0.1\t0.8\n");
+    dir.Write("badbg.txt", "1\tx\t0.3\t0.3\t0.2\t0.2\t5000\n");
 }
 
 // Every file of dir (relative path -> contents), the fixtures left out.
 std::map<std::string, std::string> FilesOf(const ScratchDir& dir) {
-    static const char* const kFixtures[] = {"crp0.fa", "demo.fa", "pwm.txt", "soft.fa", "bg.txt"};
+    static const char* const kFixtures[] = {"crp0.fa",    "demo.fa",   "pwm.txt",
+                                            "soft.fa",    "bg.txt",    "pwm3.txt",
+                                            "badpwm.txt", "badbg.txt", "noheader.fa"};
     const auto list = RunShell("find . -type f | LC_ALL=C sort", dir.path());
     std::map<std::string, std::string> files;
     std::size_t from = 0;
@@ -222,5 +232,96 @@ INSTANTIATE_TEST_SUITE_P(
                     {"-i", "crp0.fa", "-n"},
                     {"-i", "crp0.fa", "--threads", "0"},
                     {"-i", "crp0.fa", "-n", "5x", "-N", "0"},
-                    {"-i", "crp0.fa", "--seq-bg", "--local-bg", "5"}}}),
+                    {"-i", "crp0.fa", "--seq-bg", "--local-bg", "5"}}},
+        FrozenCase{"checks",
+                   {{"-i", "crp0.fa", "--local-bg", "5", "-b", "bg.txt"},
+                    {"-i", "crp0.fa", "--seq-bg", "-b", "bg.txt"},
+                    {"-i", "crp0.fa", "--word-start", "-M", "pwm.txt"},
+                    {"-i", "crp0.fa", "--stop-after-iteration", "5"},
+                    {"-i", "crp0.fa", "--checkpoint", "ck", "--chains", "2"},
+                    {"-i", "crp0.fa", "--control", "missing.fa", "--stop-after-iteration", "5"},
+                    {"-i", "crp0.fa", "-w", "4", "--seq-bg", "--local-bg", "5"},
+                    {"-i", "crp0.fa", "-K", "0", "--word-start", "-M", "pwm.txt"},
+                    {"-i", "crp0.fa", "-L", "5"},
+                    {"-i", "crp0.fa", "-W", "41"},
+                    {"-i", "crp0.fa", "--bogus"},
+                    {"-i", "crp0.fa", "--chains", "0"},
+                    {"-i", "crp0.fa", "--quiet", "-L", "5"}}},
+        FrozenCase{
+            "setup_errors",
+            {{"-i", "crp0.fa", "-n", "20", "-M", "badpwm.txt"},
+             {"-i", "crp0.fa", "-n", "20", "-M", "missing.txt"},
+             {"-i", "crp0.fa", "-n", "20", "-b", "badbg.txt"},
+             {"-i", "crp0.fa", "-n", "20", "-b", "missing.txt", "-N", "2"},
+             {"-i", "crp0.fa", "-n", "20", "--max-memory", "1K"},
+             {"-i", "crp0.fa", "-n", "20", "--max-memory", "20M", "--threads", "64"},
+             {"-i", "crp0.fa", "-n", "20", "--outdir", "od", "-M", "badpwm.txt"},
+             {"-i", "crp0.fa", "-n", "20", "--chains", "2", "--threads", "2", "-b", "badbg.txt"},
+             {"-i", "noheader.fa", "-n", "20"}}},
+        FrozenCase{
+            "usage_and_warnings",
+            {{}, {"-h"}, {"--help"}, {"--version"}, {"-i", "crp0.fa", "-N",    "0",  "-r",
+                                                     "2",  "-c",      "1.5",   "-S", "-1",
+                                                     "-x", "y",       "stray", "-w", "12",
+                                                     "-W", "10",      "-n",    "-3", "-Kx"}}},
+        FrozenCase{"M_blocks",
+                   {{"-i", "crp0.fa", "-S", "3", "-n", "100", "-M", "pwm3.txt", "-K", "1"}}},
+        FrozenCase{"n0_n1",
+                   {{"-i", "crp0.fa", "-S", "3", "-n", "0", "--outdir", "od0"},
+                    {"-i", "crp0.fa", "-S", "3", "-n", "1", "-B", "--outdir", "od1"}}},
+        FrozenCase{
+            "B_local_bg_s",
+            {{"-i", "crp0.fa", "-S", "3", "-n", "120", "-B", "-s", "-K", "2", "--local-bg", "20"}}},
+        FrozenCase{"B_seq_bg_P",
+                   {{"-i", "demo.fa", "-S", "3", "-n", "100", "-B", "-P", "--seq-bg"}}},
+        FrozenCase{"b_d",
+                   {{"-i", "crp0.fa", "-S", "4", "-n", "120", "-b", "bg.txt", "-d", "-L", "90"}}},
+        FrozenCase{"soft_word_start_mask",
+                   {{"-i", "soft.fa", "-S", "3", "-n", "100", "--soft-mask", "--word-start",
+                     "--mask-repeats"}}},
+        FrozenCase{"outdir_settings",
+                   {{"-i",
+                     "crp0.fa",
+                     "-S",
+                     "3",
+                     "-n",
+                     "100",
+                     "--outdir",
+                     "od",
+                     "--local-coords",
+                     "--site-cost",
+                     "0.3",
+                     "--mask-repeats",
+                     "--local-bg",
+                     "30",
+                     "-r",
+                     "0",
+                     "-c",
+                     "0.4",
+                     "-L",
+                     "150",
+                     "-w",
+                     "8",
+                     "-W",
+                     "12",
+                     "-K",
+                     "2",
+                     "--evalue-threshold",
+                     "0.1",
+                     "--max-memory",
+                     "2G",
+                     "-P",
+                     "-o",
+                     "res.txt"}}},
+        FrozenCase{"chains_outdir",
+                   {{"-i", "crp0.fa", "-S", "3", "-n", "60", "--chains", "2", "--threads", "2",
+                     "-N", "2", "--outdir", "od2"},
+                    {"-i", "crp0.fa", "-S", "3", "-n", "60", "--chains", "2", "--threads", "1",
+                     "--outdir", "od1"}}},
+        FrozenCase{"checkpoint_within_run",
+                   {{"-i", "demo.fa", "-S", "5", "-n", "100", "-P", "-d", "-L", "120", "-B",
+                     "--outdir", "od", "--checkpoint", "ck", "--stop-after-iteration", "60"},
+                    {"--resume", "ck", "-K", "2"},
+                    {"--resume", "ck", "--threads", "2"},
+                    {"--resume", "ck"}}}),
     [](const testing::TestParamInfo<FrozenCase>& info) { return std::string(info.param.name); });

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ClassicOptions.h"
-#include "app/LongOptions.h"
+#include "settings/ClassicOptions.h"
+#include "settings/LongOptions.h"
 #include "support/TestSupport.h"
 
 using testsupport::DataPath;

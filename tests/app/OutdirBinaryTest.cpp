@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/LongOptions.h"
+#include "settings/LongOptions.h"
 #include "support/TestSupport.h"
 
 using testsupport::DataPath;

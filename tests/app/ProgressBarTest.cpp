@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/ProgressBar.h"
+#include "app/RunDriver.h"
 #include "model/GibbsDP.h"
 #include "support/TestSupport.h"
 
@@ -40,9 +41,10 @@ struct Write {
 // Runs a bar over maxIter iterations of `secondsEach` fake seconds and
 // returns what it wrote after each iteration.
 std::vector<Write> BarWrites(int maxIter, double secondsEach, bool clearForLines) {
-    CGibbsDP sampler;
-    sampler.maxIter = maxIter;
-    sampler.burnIn = static_cast<int>(maxIter * 0.7);
+    ModelSettings settings;
+    settings.maxIter = maxIter;
+    settings.burnIn = BurnIn(maxIter);
+    SamplingRun run(settings, RunSetup());
     std::FILE* file = std::tmpfile();
     ProgressBar bar(file, 1, 1, clearForLines, FakeClock);
     std::vector<Write> writes;
@@ -50,7 +52,7 @@ std::vector<Write> BarWrites(int maxIter, double secondsEach, bool clearForLines
     long before = 0;
     for (int t = 1; t <= maxIter; ++t) {
         fakeSeconds += secondsEach;
-        bar.AfterIteration(sampler, t, 0.0);
+        bar.AfterIteration(run, t, 0.0);
         const long after = std::ftell(file);
         if (after != before) {
             std::string text(after - before, '\0');

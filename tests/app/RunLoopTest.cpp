@@ -28,10 +28,10 @@ bool IsProbability(double p) {
     return std::isfinite(p) && p > 0.0 && p < 1.0;
 }
 
-void ExpectValidParameters(const CGibbsDP& g, RunWork& work) {
-    const int K = g.motifCount;
+void ExpectValidParameters(const CGibbsDP& g, const RunWork& work) {
+    const int K = g.settings.motifCount;
     EXPECT_TRUE(IsProbability(work.moduleStartProb)) << work.moduleStartProb;
-    if (g.independent) {
+    if (g.settings.independent) {
         EXPECT_EQ(work.moduleStartProb, 0.9999999999);
     }
     double sum = 0.0;
@@ -42,7 +42,7 @@ void ExpectValidParameters(const CGibbsDP& g, RunWork& work) {
     }
     EXPECT_NEAR(sum, 1.0, 1e-9);
     for (int k = 0; k < K; ++k) {
-        for (int j = 0; j < g.widths[k]; ++j) {
+        for (int j = 0; j < g.state.widths[k]; ++j) {
             double row = 0.0;
             for (int b = 0; b < 4; ++b) {
                 const double p = work.motifProb[k][4 * j + b];
@@ -61,38 +61,39 @@ struct Totals {
 };
 
 void ExpectConsistentSample(const CGibbsDP& g, Totals& totals) {
-    const int K = g.motifCount;
+    const int K = g.settings.motifCount;
     for (int k = 0; k < K; ++k) {
-        const int w = g.widths[k];
+        const int w = g.state.widths[k];
         std::vector<int> counts(4 * w, 0);
         int sites = 0;
-        for (int s = 0; s < g.seqCount; ++s) {
-            for (const SITEINFO* node = g.curSites[k][s]->next; node; node = node->next, ++sites) {
-                for (int j = 0; j < w && j < node->site.GetLength(); ++j) {
-                    const auto b = std::string("ACGT").find(node->site[j]);
+        for (int s = 0; s < g.inputs.seqCount; ++s) {
+            for (const SITEINFO& node : g.state.curSites[k][s]) {
+                ++sites;
+                for (int j = 0; j < w && j < node.site.GetLength(); ++j) {
+                    const auto b = std::string("ACGT").find(node.site[j]);
                     if (b != std::string::npos) ++counts[4 * j + b];
                 }
             }
         }
-        EXPECT_EQ(g.siteTotals[k], sites) << "motif " << k;
+        EXPECT_EQ(g.state.siteTotals[k], sites) << "motif " << k;
         for (int e = 0; e < 4 * w; ++e)
-            EXPECT_EQ(g.countMat[k][e], counts[e]) << "motif " << k << " entry " << e;
+            EXPECT_EQ(g.state.countMat[k][e], counts[e]) << "motif " << k << " entry " << e;
     }
-    for (int s = 0; s < g.seqCount; ++s) {
-        const int n = g.seqs[s].GetLength();
-        const int a = std::min(g.moduleLength, n);
-        const MODULEINFO& mod = g.modules[s];
-        ASSERT_GE(mod.moduleNum, 0);
-        EXPECT_EQ(mod.moduleNum == 0, mod.moduleStarts == nullptr) << "sequence " << s;
+    for (int s = 0; s < g.inputs.seqCount; ++s) {
+        const int n = g.inputs.seqs[s].GetLength();
+        const int a = std::min(g.state.moduleLength, n);
+        const MODULEINFO& mod = g.state.modules[s];
+        ASSERT_GE(mod.moduleNum(), 0);
+        EXPECT_EQ(mod.moduleNum() == 0, mod.moduleStarts.empty()) << "sequence " << s;
         if (n == 0) {
-            EXPECT_EQ(mod.moduleNum, 0) << "an empty sequence has no module";
+            EXPECT_EQ(mod.moduleNum(), 0) << "an empty sequence has no module";
         }
-        if (g.independent && n > 0) {
-            ASSERT_EQ(mod.moduleNum, 1) << "sequence " << s;
+        if (g.settings.independent && n > 0) {
+            ASSERT_EQ(mod.moduleNum(), 1) << "sequence " << s;
             EXPECT_EQ(mod.moduleStarts[0], 0);
         }
         EXPECT_TRUE(std::isfinite(mod.logRatio)) << "sequence " << s;
-        for (int j = 0; j < mod.moduleNum; ++j) {
+        for (int j = 0; j < mod.moduleNum(); ++j) {
             const int start = mod.moduleStarts[j];
             EXPECT_GE(start, 0) << "sequence " << s;
             EXPECT_LE(start + a, n) << "sequence " << s;
@@ -100,24 +101,24 @@ void ExpectConsistentSample(const CGibbsDP& g, Totals& totals) {
                 EXPECT_GE(mod.moduleStarts[j - 1], start + a) << "modules apart, highest first";
             }
         }
-        totals.modules += mod.moduleNum;
+        totals.modules += mod.moduleNum();
 
         std::vector<std::pair<int, int>> spans;
         for (int k = 0; k < K; ++k) {
-            const int w = g.widths[k];
+            const int w = g.state.widths[k];
             int last = -1;
-            for (const SITEINFO* node = g.curSites[k][s]->next; node; node = node->next) {
-                const int pos = node->pos;
+            for (const SITEINFO& node : g.state.curSites[k][s]) {
+                const int pos = node.pos;
                 ASSERT_GE(pos, 0);
                 ASSERT_LE(pos + w, n) << "sequence " << s;
                 EXPECT_GT(pos, last) << "list ordered by position";
                 last = pos;
-                const CString word = g.seqs[s].Mid(pos, w);
-                EXPECT_TRUE(node->strand == 1 || (g.bothStrands && node->strand == 0));
-                EXPECT_TRUE(node->site == (node->strand == 1 ? word : Reverse(word)));
+                const CString word = g.inputs.seqs[s].Mid(pos, w);
+                EXPECT_TRUE(node.strand == 1 || (g.settings.bothStrands && node.strand == 0));
+                EXPECT_TRUE(node.site == (node.strand == 1 ? word : Reverse(word)));
                 EXPECT_LT(word.Find("N"), 0) << "a site over N";
                 bool inside = false;
-                for (int j = 0; j < mod.moduleNum; ++j) {
+                for (int j = 0; j < mod.moduleNum(); ++j) {
                     inside = inside ||
                              (mod.moduleStarts[j] <= pos && pos + w <= mod.moduleStarts[j] + a);
                 }
@@ -125,7 +126,7 @@ void ExpectConsistentSample(const CGibbsDP& g, Totals& totals) {
                     << "site at " << pos << " of sequence " << s << " outside its modules";
                 spans.emplace_back(pos, pos + w);
                 ++totals.sites;
-                totals.reverse += node->strand == 0;
+                totals.reverse += node.strand == 0;
             }
         }
         std::sort(spans.begin(), spans.end());
@@ -162,30 +163,29 @@ TEST(RunLoop, EveryIterationLeavesValidParametersAndAConsistentSample) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SamplerFixture f("");
-        f->seqFile = DataPath(c.file).c_str();
-        f->motifCount = c.K;
-        f->moduleLength = c.L;
-        f->bothStrands = c.bothStrands;
-        f->sampleParams = c.sampleParams;
-        f->independent = c.independent;
-        f->maxIter = c.iterations;
-        f->burnIn = static_cast<int>(c.iterations * 0.7);
-        f->seed = 17;
-        RunWork work;
-        f->SetUpRun(work);
-        double best = f->bestLogPost;
+        f.run.setup.source.seqFile = DataPath(c.file).c_str();
+        f.settings.motifCount = c.K;
+        f.settings.moduleLength = c.L;
+        f.settings.bothStrands = c.bothStrands;
+        f.settings.sampleParams = c.sampleParams;
+        f.settings.independent = c.independent;
+        f.settings.maxIter = c.iterations;
+        f.settings.burnIn = static_cast<int>(c.iterations * 0.7);
+        f.run.setup.seed = 17;
+        ASSERT_TRUE(f.run.SetUpRun()) << f.run.setupError.line;
+        double best = f->state.bestLogPost;
         Totals totals;
         const bool failedBefore = HasFailure();
         for (int t = 1; t <= c.iterations; ++t) {
             SCOPED_TRACE("iteration " + std::to_string(t));
-            f->RunIteration(t, work);
-            ExpectValidParameters(*f, work);
+            f.run.RunIteration(t);
+            ExpectValidParameters(*f, f.run.work);
             ExpectConsistentSample(*f, totals);
-            EXPECT_GE(f->bestLogPost, best) << "the best score never falls";
-            best = f->bestLogPost;
+            EXPECT_GE(f->state.bestLogPost, best) << "the best score never falls";
+            best = f->state.bestLogPost;
             const double score = f->CalLogPostPrSample();
             EXPECT_TRUE(std::isfinite(score));
-            EXPECT_GE(f->bestLogPost, score);
+            EXPECT_GE(f->state.bestLogPost, score);
             if (HasFailure() && !failedBefore) break;  // one failing iteration is enough to read
         }
         EXPECT_GT(totals.modules, 0) << "the checks saw modules";
@@ -193,7 +193,7 @@ TEST(RunLoop, EveryIterationLeavesValidParametersAndAConsistentSample) {
         if (c.bothStrands) {
             EXPECT_GT(totals.reverse, 0) << "the checks saw reverse-strand sites";
         }
-        f->FinishRun(work);
+        f.run.FinishRun();
     }
 }
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/LongOptions.h"
+#include "settings/LongOptions.h"
 #include "support/Shell.h"
 #include "support/TestSupport.h"
 

@@ -61,11 +61,11 @@ std::string Fasta(const CaseInput& input) {
 }  // namespace
 
 Harness::Harness(const CaseInput& s) : input(s), fixture(Fasta(s)) {
-    CGibbsDP& sampler = fixture.sampler;
+    CGibbsDP& sampler = *fixture;
     const int K = this->K();
-    sampler.motifCount = K;
-    sampler.bothStrands = input.bothStrands ? 1 : 0;
-    sampler.moduleLength = input.moduleLength;
+    fixture.settings.motifCount = K;
+    fixture.settings.bothStrands = input.bothStrands ? 1 : 0;
+    fixture.settings.moduleLength = input.moduleLength;
     if (input.background == Background::kFile) {
         std::mt19937 gen(input.seed + 5);
         std::uniform_real_distribution<double> unit(0.05, 0.6);
@@ -77,13 +77,13 @@ Harness::Harness(const CaseInput& s) : input(s), fixture(Fasta(s)) {
                 text += "\t" + std::to_string(p + 1) + "\n";
             }
         }
-        sampler.useBgFile = 1;
-        sampler.bgFile = fixture.scratch.Write("background.txt", text).c_str();
+        fixture.settings.background = {BackgroundKind::kFile, 0,
+                                       fixture.scratch.Write("background.txt", text)};
     }
     fixture.Setup(input.seed);
-    for (int k = 0; k < K; ++k) sampler.widths[k] = input.widths[k];
-    if (input.background == Background::kLocal) sampler.BuildLocalBackground(25);
-    if (input.background == Background::kPerSequence) sampler.BuildSequenceBackground();
+    for (int k = 0; k < K; ++k) sampler.state.widths[k] = input.widths[k];
+    if (input.background == Background::kLocal) BuildLocalBackground(25, &fixture.inputs);
+    if (input.background == Background::kPerSequence) BuildSequenceBackground(&fixture.inputs);
     if (input.masked) {
         std::mt19937 gen(input.seed + 3);
         std::vector<std::vector<std::uint8_t>> masks;
@@ -92,7 +92,7 @@ Harness::Harness(const CaseInput& s) : input(s), fixture(Fasta(s)) {
             for (int p = 0; p < n; ++p) mask[p] = gen() % 37 == 0;
             masks.push_back(mask);
         }
-        sampler.MaskSiteWindows(masks);
+        MaskSiteWindows(masks, &fixture.inputs);
     }
 
     // matrices that favour the planted words, with zeros on request
@@ -147,7 +147,7 @@ Harness::Harness(const CaseInput& s) : input(s), fixture(Fasta(s)) {
             slotPrefix_[q][j + 1] = slotPrefix_[q][j] + logs[j];
         }
         kernel::RowProbabilitiesFromLogs(logs.data(), n, prob.data());
-        const SequenceCodes& codes = sampler.seqCodes[q];
+        const SequenceCodes& codes = sampler.inputs.seqCodes[q];
         arrays_[q].Build(codes.code.data(), codes.rcCode.data(), codes.lastN.data(), prob.data(),
                          n);
     }

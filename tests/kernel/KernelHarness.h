@@ -35,7 +35,7 @@ class Harness {
   public:
     explicit Harness(const CaseInput& input);
 
-    CGibbsDP& g() { return fixture.sampler; }
+    CGibbsDP& g() { return *fixture; }
     int K() const { return static_cast<int>(input.widths.size()); }
     int Length(int s) const { return input.lengths[s]; }
     // The faithful table of sequence s: rows of 2K + 1 logs.

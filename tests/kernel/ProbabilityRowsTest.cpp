@@ -67,7 +67,8 @@ TEST(ProbabilityRows, FirstOrderRowsAreTheBackgroundSlots) {
     for (int s = 0; s < 3; ++s) {
         const int n = h.Length(s);
         std::vector<double> prob(n);
-        kernel::FirstOrderRowProbabilities(g.seqs[s].CStr(), n, g.bgProb, prob.data());
+        kernel::FirstOrderRowProbabilities(g.inputs.seqs[s].CStr(), n, g.inputs.bgProb,
+                                           prob.data());
         for (int j = 0; j < n; ++j) {
             const double slot = h.Table(s)[static_cast<std::size_t>(j) * 3 + 2];  // K = 1
             EXPECT_NEAR(prob[j], std::exp(slot), 2e-15 * std::exp(slot)) << "row " << j;

@@ -25,9 +25,9 @@ constexpr double kCandidateTolerance = 1e-9;
 // The forward pass of site sampling over the window of n letters from b,
 // written out as the sampler runs it (the strands' sums taken here).
 std::vector<double> FaithfulH(CGibbsDP& g, const double* table, const double* logPi, int b, int n) {
-    const int K = g.motifCount;
+    const int K = g.settings.motifCount;
     const int stride = 2 * K + 1;
-    const int wMin = g.widths[Minimum(g.widths, K)];
+    const int wMin = g.state.widths[Minimum(g.state.widths.data(), K)];
     std::vector<double> H(n);
     H[0] = table[static_cast<std::size_t>(b) * stride + 2 * K];
     for (int t = 1; t < n; ++t) {
@@ -35,9 +35,9 @@ std::vector<double> FaithfulH(CGibbsDP& g, const double* table, const double* lo
         double v = H[t - 1] + row[2 * K];
         if (t + 1 >= wMin) v = v + logPi[K];
         for (int k = 0; k < K; ++k) {
-            const int w = g.widths[k];
+            const int w = g.state.widths[k];
             if (t + 1 < w) continue;
-            double site = g.bothStrands
+            double site = g.settings.bothStrands
                               ? LogSum(row[2 * k], row[2 * k + 1]) + logPi[k] + std::log(0.5)
                               : row[2 * k] + logPi[k];
             if (t + 1 > w) site += H[t - w];

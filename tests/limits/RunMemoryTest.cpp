@@ -1,4 +1,4 @@
-// Size limits of a run: sizes as users write them, the memory estimate, and
+// Size limits of a run: the memory estimate, and
 // the checks that stop a run that cannot fit.
 
 #include <gtest/gtest.h>
@@ -6,41 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Sizes.h"
 #include "limits/RunMemory.h"
-
-TEST(RunMemory, SizesAsUsersWriteThem) {
-    struct Case {
-        const char* text;
-        long long bytes;  // 0: refused
-    };
-    const std::vector<Case> cases = {
-        {"1048576", 1048576},
-        {"512K", 512LL << 10},
-        {"512kb", 512LL << 10},
-        {"64M", 64LL << 20},
-        {"2G", 2LL << 30},
-        {"2GB", 2LL << 30},
-        {"1t", 1LL << 40},
-        {"100B", 100},
-        {"0", 0},
-        {"", 0},
-        {"G", 0},
-        {"-1G", 0},
-        {"1.5G", 0},
-        {"2 G", 0},
-        {"2GiB", 0},
-        {"9999999999999T", 0},
-        {"99999999999999999999999", 0},
-    };
-    for (const auto& c : cases) {
-        long long bytes = -1;
-        const bool ok = limits::ParseSize(c.text, &bytes);
-        EXPECT_EQ(ok, c.bytes > 0) << c.text;
-        if (c.bytes > 0) {
-            EXPECT_EQ(bytes, c.bytes) << c.text;
-        }
-    }
-}
 
 TEST(RunMemory, EstimateGrowsWithInputAndMotifs) {
     limits::RunShape shape;
@@ -72,7 +39,7 @@ TEST(RunMemory, ChecksNameTheLimitAndBothFigures) {
     EXPECT_TRUE(limits::CheckRunFits(shape, 0, &message)) << message;
     EXPECT_FALSE(limits::CheckRunFits(shape, 1 << 20, &message));
     EXPECT_EQ(message, "Not enough memory for this run: it needs about " +
-                           limits::FormatSize(limits::EstimateRunBytes(shape)) +
+                           FormatSize(limits::EstimateRunBytes(shape)) +
                            ", 1.0 MB available (--max-memory)");
 
     shape.maxLength = 400000000;
@@ -95,8 +62,6 @@ TEST(RunMemory, AvailableMemoryHonoursTheUserCap) {
     const limits::MemoryLimit capped = limits::AvailableMemory(4096);
     EXPECT_EQ(capped.bytes, 4096);
     EXPECT_EQ(capped.source, "--max-memory");
-    EXPECT_EQ(limits::FormatSize(900), "900 bytes");
-    EXPECT_EQ(limits::FormatSize(3LL << 29), "1.5 GB");
 }
 
 TEST(RunMemory, TheReadStopsWhenTheInputAloneCannotFit) {

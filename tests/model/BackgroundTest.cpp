@@ -25,24 +25,24 @@ Model Estimate(const std::string& fasta) {
     SamplerFixture f(fasta);
     f.Setup();
     Model m;
-    for (int i = 0; i < 20; ++i) m[i] = f->bgProb[i];
+    for (int i = 0; i < 20; ++i) m[i] = f->inputs.bgProb[i];
     return m;
 }
 
 // The background slots (slot 2K of every row) of each sequence.
 std::vector<std::vector<double>> BackgroundSlots(SamplerFixture& f) {
-    const int stride = 2 * f->motifCount + 1;
-    std::vector<int> lengths(f->seqCount);
-    std::vector<std::vector<double>> tables(f->seqCount);
-    std::vector<double*> pointers(f->seqCount);
-    for (int s = 0; s < f->seqCount; ++s) {
-        lengths[s] = f->seqs[s].GetLength();
+    const int stride = 2 * f.settings.motifCount + 1;
+    std::vector<int> lengths(f->inputs.seqCount);
+    std::vector<std::vector<double>> tables(f->inputs.seqCount);
+    std::vector<double*> pointers(f->inputs.seqCount);
+    for (int s = 0; s < f->inputs.seqCount; ++s) {
+        lengths[s] = f->inputs.seqs[s].GetLength();
         tables[s].assign(static_cast<std::size_t>(lengths[s]) * stride, 99.0);
         pointers[s] = tables[s].data();
     }
     f->CalLogBgPrPos(pointers.data(), lengths.data());
-    std::vector<std::vector<double>> slots(f->seqCount);
-    for (int s = 0; s < f->seqCount; ++s) {
+    std::vector<std::vector<double>> slots(f->inputs.seqCount);
+    for (int s = 0; s < f->inputs.seqCount; ++s) {
         for (int j = 0; j < lengths[s]; ++j) {
             for (int k = 0; k < stride - 1; ++k) {
                 EXPECT_EQ(tables[s][j * stride + k], 99.0) << "motif slot " << k << " row " << j;
@@ -108,7 +108,7 @@ TEST(Background, EstimatedModel) {
 TEST(Background, WordScores) {
     SamplerFixture f(">a\naacagatccgctggtta\n>b\nTTTA\n");
     f.Setup();
-    const double* p = f->bgProb;
+    const double* p = f->inputs.bgProb;
     struct Case {
         const char* word;
         double expected;
@@ -145,14 +145,14 @@ TEST(Background, SlotsWithoutAFile) {
 TEST(Background, SlotsFromAFile) {
     const std::string fasta = ">s1\nACGTACGTAC\n>s2\nAAGTN\n";
     SamplerFixture model(fasta);
-    model->motifCount = 1;
+    model.settings.motifCount = 1;
     model.Setup();
     auto expected = BackgroundSlots(model);
 
     SamplerFixture f(fasta);
-    f->motifCount = 1;
-    f->useBgFile = 1;
-    f->bgFile =
+    f.settings.motifCount = 1;
+    f.settings.background.kind = BackgroundKind::kFile;
+    f.settings.background.file =
         f.scratch
             .Write("bg.txt",
                    "2\tx\t0.1\t0.2\t0.3\t0.4\t3\n"   // G takes column 6

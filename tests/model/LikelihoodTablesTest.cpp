@@ -37,9 +37,9 @@ struct Tables {
 // slots preset to a value no fill produces.
 Tables NewTables(CGibbsDP& g) {
     Tables t;
-    const int K = g.motifCount;
-    for (int s = 0; s < g.seqCount; ++s) {
-        t.lengths.push_back(g.seqs[s].GetLength());
+    const int K = g.settings.motifCount;
+    for (int s = 0; s < g.inputs.seqCount; ++s) {
+        t.lengths.push_back(g.inputs.seqs[s].GetLength());
         t.store.emplace_back(static_cast<std::size_t>(t.lengths.back()) * (2 * K + 1), 123.0);
     }
     for (auto& block : t.store) t.rows.push_back(block.data());
@@ -133,11 +133,11 @@ TEST(LikelihoodTables, MotifSlotsOfEveryRow) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SamplerFixture f(c.fasta);
-        f->motifCount = static_cast<int>(c.widths.size());
-        f->bothStrands = c.bothStrands;
+        f.settings.motifCount = static_cast<int>(c.widths.size());
+        f.settings.bothStrands = c.bothStrands;
         f.Setup();
-        const int K = f->motifCount;
-        for (int k = 0; k < K; ++k) f->widths[k] = c.widths[k];
+        const int K = f.settings.motifCount;
+        for (int k = 0; k < K; ++k) f->state.widths[k] = c.widths[k];
         Tables t = NewTables(*f);
         const std::vector<std::vector<double>> background = t.store;
 
@@ -155,7 +155,7 @@ TEST(LikelihoodTables, MotifSlotsOfEveryRow) {
                 EXPECT_EQ(row[slot], c.rows[j][slot]) << "row " << j << " slot " << slot;
             }
         }
-        for (int s = 0; s < f->seqCount; ++s) {
+        for (int s = 0; s < f->inputs.seqCount; ++s) {
             for (int j = 0; j < t.lengths[s]; ++j) {
                 EXPECT_EQ(t.rows[s][j * stride + 2 * K], background[s][j * stride + 2 * K])
                     << "background slot of sequence " << s << " row " << j;
@@ -193,16 +193,16 @@ TEST(LikelihoodTables, WordScore) {
 // slot keep their values.
 TEST(LikelihoodTables, MaskedLettersCloseTheirWindows) {
     SamplerFixture f(">s\nACGTACGTAC\n");
-    f->motifCount = 1;
-    f->minWidth = 3;
-    f->maxWidth = 3;
+    f.settings.motifCount = 1;
+    f.settings.minWidth = 3;
+    f.settings.maxWidth = 3;
     f.Setup();
-    f->widths[0] = 3;
+    f->state.widths[0] = 3;
     Tables plain = NewTables(*f);
     Fill(*f, plain, {kUniform3});
     std::vector<std::vector<std::uint8_t>> masks = {std::vector<std::uint8_t>(10, 0)};
     masks[0][5] = 1;
-    f->MaskSiteWindows(masks);
+    MaskSiteWindows(masks, &f.inputs);
     Tables masked = NewTables(*f);
     Fill(*f, masked, {kUniform3});
     for (int j = 0; j < 10; ++j) {

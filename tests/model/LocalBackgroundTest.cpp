@@ -50,26 +50,26 @@ TEST(LocalBackground, LetterValuesSlotsAndWordScoresAgreeWithDirectCount) {
     SamplerFixture f(std::string(">a\n") + kSeq + "\n>b\nGGGCCCAAAT\n");
     f.Setup();
     const int W = 3;
-    f->BuildLocalBackground(W);
-    const int K = f->motifCount;
+    BuildLocalBackground(W, &f.inputs);
+    const int K = f.settings.motifCount;
     const int stride = 2 * K + 1;
-    for (int s = 0; s < f->seqCount; ++s) {
-        const std::string seq = f->seqs[s].CStr();
+    for (int s = 0; s < f->inputs.seqCount; ++s) {
+        const std::string seq = f->inputs.seqs[s].CStr();
         const int n = static_cast<int>(seq.size());
-        const std::vector<double> direct = Direct(seq, W, f->bgProb);
-        ASSERT_EQ(f->letterLogBg[s].size(), direct.size());
+        const std::vector<double> direct = Direct(seq, W, f->inputs.bgProb);
+        ASSERT_EQ(f->inputs.letterLogBg[s].size(), direct.size());
         for (int j = 0; j < n; ++j)
-            EXPECT_NEAR(f->letterLogBg[s][j], direct[j], 1e-12) << s << ":" << j;
+            EXPECT_NEAR(f->inputs.letterLogBg[s][j], direct[j], 1e-12) << s << ":" << j;
 
         // the background slots of the tables hold the same values; motif slots are untouched
         std::vector<double> table(static_cast<std::size_t>(n) * stride, 99.0);
         double* block = table.data();
-        std::vector<double*> blocks(f->seqCount, block);
-        std::vector<int> lengths(f->seqCount, 0);
+        std::vector<double*> blocks(f->inputs.seqCount, block);
+        std::vector<int> lengths(f->inputs.seqCount, 0);
         lengths[s] = n;
         f->CalLogBgPrPos(blocks.data(), lengths.data());
         for (int j = 0; j < n; ++j) {
-            EXPECT_EQ(table[j * stride + 2 * K], f->letterLogBg[s][j]);
+            EXPECT_EQ(table[j * stride + 2 * K], f->inputs.letterLogBg[s][j]);
             EXPECT_EQ(table[j * stride], 99.0);
         }
 
@@ -79,8 +79,8 @@ TEST(LocalBackground, LetterValuesSlotsAndWordScoresAgreeWithDirectCount) {
     }
     // the null model of the model odds is the sum over all letters
     double all = 0.0;
-    for (int s = 0; s < f->seqCount; ++s) {
-        for (const double v : f->letterLogBg[s]) all += v;
+    for (int s = 0; s < f->inputs.seqCount; ++s) {
+        for (const double v : f->inputs.letterLogBg[s]) all += v;
     }
     EXPECT_NEAR(f->CalLogNullModel(), all, 1e-9);
 }
@@ -89,12 +89,12 @@ TEST(LocalBackground, LetterValuesSlotsAndWordScoresAgreeWithDirectCount) {
 TEST(LocalBackground, WindowZeroKeepsTheFirstOrderModel) {
     SamplerFixture f(std::string(">a\n") + kSeq + "\n");
     f.Setup();
-    f->BuildLocalBackground(0);
-    EXPECT_TRUE(f->letterLogBg.empty());
+    BuildLocalBackground(0, &f.inputs);
+    EXPECT_TRUE(f->inputs.letterLogBg.empty());
     SITEINFO site;
     site.pos = 3;
     site.strand = 0;
-    site.site = Reverse(f->seqs[0].Mid(3, 6));
-    EXPECT_EQ(f->SiteLogBg(0, &site), f->CalLogBgPr(site.site));
-    EXPECT_EQ(f->WindowLogBg(0, 3, 6), f->CalLogBgPr(f->seqs[0].Mid(3, 6)));
+    site.site = Reverse(f->inputs.seqs[0].Mid(3, 6));
+    EXPECT_EQ(f->SiteLogBg(0, site), f->CalLogBgPr(site.site));
+    EXPECT_EQ(f->WindowLogBg(0, 3, 6), f->CalLogBgPr(f->inputs.seqs[0].Mid(3, 6)));
 }

@@ -20,17 +20,17 @@ using testsupport::Sites;
 
 namespace {
 
-std::vector<const SITEINFO*> Nodes(const SITEINFO* head) {
+std::vector<const SITEINFO*> Nodes(const SiteList& list) {
     std::vector<const SITEINFO*> nodes;
-    for (const SITEINFO* node = head; node; node = node->next) nodes.push_back(node);
+    for (const SITEINFO& site : list) nodes.push_back(&site);
     return nodes;
 }
 
-SITEINFO* NewSite(const char* word, int pos) {
-    SITEINFO* node = new SITEINFO();
-    node->site = word;
-    node->pos = pos;
-    return node;
+SITEINFO NewSite(const char* word, int pos) {
+    SITEINFO site;
+    site.site = word;
+    site.pos = pos;
+    return site;
 }
 
 // Width of motif k drawn from r: uniform over minWidth .. maxWidth, and
@@ -51,11 +51,11 @@ struct Config {
 };
 
 void Configure(SamplerFixture& f, const Config& c) {
-    f->motifCount = c.K;
-    f->minWidth = c.minWidth;
-    f->maxWidth = c.maxWidth;
-    f->moduleLength = c.moduleLength;
-    f->independent = c.independent;
+    f.settings.motifCount = c.K;
+    f.settings.minWidth = c.minWidth;
+    f.settings.maxWidth = c.maxWidth;
+    f.settings.moduleLength = c.moduleLength;
+    f.settings.independent = c.independent;
 }
 
 // Replays the generator from `seed` and checks the first sample against the
@@ -64,34 +64,36 @@ void Configure(SamplerFixture& f, const Config& c) {
 // its slot; otherwise the motifs are packed from the module start in motif
 // order, without draws, and a motif that would leave the module gets no site.
 void ExpectFirstSample(CGibbsDP& g, unsigned int seed, int nextDraw, const std::string& what) {
-    const int K = g.motifCount;
+    const int K = g.settings.motifCount;
     std::srand(seed);
     int widthSum = 0;
     for (int k = 0; k < K; ++k) {
-        EXPECT_EQ(g.widths[k], DrawnWidth(g.minWidth, g.maxWidth, std::rand())) << what;
-        widthSum += g.widths[k];
+        EXPECT_EQ(g.state.widths[k],
+                  DrawnWidth(g.settings.minWidth, g.settings.maxWidth, std::rand()))
+            << what;
+        widthSum += g.state.widths[k];
     }
-    for (int i = 0; i < g.seqCount; ++i) {
+    for (int i = 0; i < g.inputs.seqCount; ++i) {
         const std::string where = what + ", sequence " + std::to_string(i);
-        const int n = g.seqs[i].GetLength();
-        const MODULEINFO& mod = g.modules[i];
+        const int n = g.inputs.seqs[i].GetLength();
+        const MODULEINFO& mod = g.state.modules[i];
         if (n == 0) {
-            EXPECT_EQ(mod.moduleNum, 0) << where;
-            EXPECT_EQ(mod.moduleStarts, nullptr) << where;
-            for (int k = 0; k < K; ++k) EXPECT_TRUE(Sites(g.curSites[k][i]).empty()) << where;
+            EXPECT_EQ(mod.moduleNum(), 0) << where;
+            EXPECT_TRUE(mod.moduleStarts.empty()) << where;
+            for (int k = 0; k < K; ++k) EXPECT_TRUE(Sites(g.state.curSites[k][i]).empty()) << where;
             continue;
         }
-        const int span = std::min(g.moduleLength, n);
+        const int span = std::min(g.state.moduleLength, n);
         const int gap = (span - widthSum) / K;
-        ASSERT_EQ(mod.moduleNum, 1) << where;
-        ASSERT_NE(mod.moduleStarts, nullptr) << where;
+        ASSERT_EQ(mod.moduleNum(), 1) << where;
+        ASSERT_FALSE(mod.moduleStarts.empty()) << where;
         const int start = std::rand() % (n - span + 1);
         EXPECT_EQ(mod.moduleStarts[0], start) << where;
         const bool slots = gap >= 0 && start + K * gap + widthSum <= n;
         int offset = 0;
         int previousEnd = 0;
         for (int k = 0; k < K; ++k) {
-            const int w = g.widths[k];
+            const int w = g.state.widths[k];
             int pos = -1;
             if (slots) {
                 pos = start + k * gap + offset + std::rand() % (gap + 1);
@@ -100,7 +102,7 @@ void ExpectFirstSample(CGibbsDP& g, unsigned int seed, int nextDraw, const std::
                 pos = start + offset;
                 offset += w;
             }
-            const auto sites = Sites(g.curSites[k][i]);
+            const auto sites = Sites(g.state.curSites[k][i]);
             if (pos < 0) {
                 EXPECT_TRUE(sites.empty()) << where << ", motif " << k;
                 continue;
@@ -112,7 +114,7 @@ void ExpectFirstSample(CGibbsDP& g, unsigned int seed, int nextDraw, const std::
             EXPECT_EQ(tally, 0) << where;
             EXPECT_GE(at, previousEnd) << where << ": sites overlap or leave motif order";
             EXPECT_LE(at + w, n) << where << ", motif " << k << " leaves its sequence";
-            EXPECT_EQ(word, std::string(g.seqs[i].CStr()).substr(at, w)) << where;
+            EXPECT_EQ(word, std::string(g.inputs.seqs[i].CStr()).substr(at, w)) << where;
             previousEnd = at + w;
         }
     }
@@ -121,12 +123,11 @@ void ExpectFirstSample(CGibbsDP& g, unsigned int seed, int nextDraw, const std::
 
 // bestSites: an equal copy of curSites made of separate nodes.
 void ExpectBestIsACopy(CGibbsDP& g, const std::string& what) {
-    for (int k = 0; k < g.motifCount; ++k) {
-        EXPECT_NE(g.bestSites[k], g.curSites[k]) << what;
-        for (int i = 0; i < g.seqCount; ++i) {
-            EXPECT_EQ(Sites(g.bestSites[k][i]), Sites(g.curSites[k][i])) << what;
-            const auto best = Nodes(g.bestSites[k][i]);
-            const auto cur = Nodes(g.curSites[k][i]);
+    for (int k = 0; k < g.settings.motifCount; ++k) {
+        for (int i = 0; i < g.inputs.seqCount; ++i) {
+            EXPECT_EQ(Sites(g.state.bestSites[k][i]), Sites(g.state.curSites[k][i])) << what;
+            const auto best = Nodes(g.state.bestSites[k][i]);
+            const auto cur = Nodes(g.state.curSites[k][i]);
             for (const SITEINFO* node : best) {
                 EXPECT_EQ(std::find(cur.begin(), cur.end(), node), cur.end())
                     << what << ": shared node";
@@ -147,14 +148,14 @@ TEST(SamplerState, InitialWidths) {
     for (const auto& c : cases) {
         const std::string what = std::to_string(c.minWidth) + ".." + std::to_string(c.maxWidth);
         SamplerFixture f(">a\nACGTACGT\n");
-        f->motifCount = c.K;
-        f->minWidth = c.minWidth;
-        f->maxWidth = c.maxWidth;
+        f.settings.motifCount = c.K;
+        f.settings.minWidth = c.minWidth;
+        f.settings.maxWidth = c.maxWidth;
         f.Setup(77);
         const int next = std::rand();
         std::srand(77);
         for (int k = 0; k < c.K; ++k) {
-            const int w = f->widths[k];
+            const int w = f->state.widths[k];
             EXPECT_EQ(w, DrawnWidth(c.minWidth, c.maxWidth, std::rand())) << what;
             EXPECT_LE(w, c.maxWidth) << what;
             if (c.minWidth <= c.maxWidth) {
@@ -170,45 +171,37 @@ TEST(SamplerState, InitialWidths) {
 TEST(SamplerState, InitializeAllocatesAnEmptySample) {
     SamplerFixture f(">a\nACGTACGTAC\n>b\n>c\nGGG\n");
     f.Setup();
-    const int K = f->motifCount;
-    EXPECT_EQ(f->seqCount, 3);
-    EXPECT_EQ(f->totalLength, 13);
-    EXPECT_EQ(f->moduleLength, 200);
-    for (int i = 0; i < f->seqCount; ++i) {
-        EXPECT_EQ(f->modules[i].moduleNum, 0);
-        EXPECT_EQ(f->modules[i].moduleStarts, nullptr);
-        EXPECT_EQ(f->modules[i].logRatio, 0.0);
+    const int K = f.settings.motifCount;
+    EXPECT_EQ(f->inputs.seqCount, 3);
+    EXPECT_EQ(f->inputs.totalLength, 13);
+    EXPECT_EQ(f->state.moduleLength, 200);
+    for (int i = 0; i < f->inputs.seqCount; ++i) {
+        EXPECT_EQ(f->state.modules[i].moduleNum(), 0);
+        EXPECT_TRUE(f->state.modules[i].moduleStarts.empty());
+        EXPECT_EQ(f->state.modules[i].logRatio, 0.0);
     }
-    std::vector<const SITEINFO*> heads;
-    for (int k = 0; k < K; ++k) {
-        for (int i = 0; i < f->seqCount; ++i) {
-            for (SITEINFO*** sample : {f->curSites, f->bestSites}) {
-                const SITEINFO* head = sample[k][i];
-                ASSERT_NE(head, nullptr);
-                EXPECT_EQ(head->next, nullptr);
-                EXPECT_EQ(head->site.GetLength(), 0);
-                heads.push_back(head);
-            }
+    for (const SiteLists* sample : {&f->state.curSites, &f->state.bestSites}) {
+        ASSERT_EQ(sample->size(), static_cast<std::size_t>(K));
+        for (const MotifSites& lists : *sample) {
+            ASSERT_EQ(lists.size(), 3u);
+            for (const SiteList& list : lists) EXPECT_TRUE(list.empty());
         }
     }
-    std::sort(heads.begin(), heads.end());
-    EXPECT_EQ(std::adjacent_find(heads.begin(), heads.end()), heads.end())
-        << "every head is its own node";
-    EXPECT_EQ(f->moduleStartPrior, 1);
-    EXPECT_EQ(f->nonModulePrior, 1);
-    for (int k = 0; k <= K; ++k) EXPECT_EQ(f->modulePrior[k], 1);
-    for (const int b : f->basePrior) EXPECT_EQ(b, 1);
+    EXPECT_EQ(f->state.moduleStartPrior, 1);
+    EXPECT_EQ(f->state.nonModulePrior, 1);
+    for (int k = 0; k <= K; ++k) EXPECT_EQ(f->state.modulePrior[k], 1);
+    for (const int b : f->state.basePrior) EXPECT_EQ(b, 1);
 }
 
 TEST(SamplerState, IndependentModeCoversWholeSequences) {
     SamplerFixture f(ReadFile(DataPath("crp0.fa")));
-    f->independent = 1;
-    f->fixModuleLength = 0;
+    f.settings.independent = 1;
+    f.settings.fixModuleLength = 0;
     f.Setup();
-    EXPECT_EQ(f->moduleLength, 18 * 105);
-    EXPECT_EQ(f->fixModuleLength, 1);
+    EXPECT_EQ(f->state.moduleLength, 18 * 105);
+    EXPECT_FALSE(f->LengthSampled()) << "-s never samples the module length";
     f->RandPickSite();
-    for (int i = 0; i < f->seqCount; ++i) EXPECT_EQ(f->modules[i].moduleStarts[0], 0);
+    for (int i = 0; i < f->inputs.seqCount; ++i) EXPECT_EQ(f->state.modules[i].moduleStarts[0], 0);
 }
 
 TEST(SamplerState, FirstSampleFollowsThePlacementRule) {
@@ -243,8 +236,8 @@ TEST(SamplerState, FirstSampleFollowsThePlacementRule) {
             const int next = std::rand();
             ExpectFirstSample(*f, seed, next, what);
             ExpectBestIsACopy(*f, what);
-            EXPECT_TRUE(std::isfinite(f->bestLogPost)) << what;
-            EXPECT_EQ(f->bestLogPost, f->CalLogPostPrSample()) << what;
+            EXPECT_TRUE(std::isfinite(f->state.bestLogPost)) << what;
+            EXPECT_EQ(f->state.bestLogPost, f->CalLogPostPrSample()) << what;
         }
     }
 }
@@ -255,20 +248,23 @@ TEST(SamplerState, ShortSequencesGetOnlyTheSitesThatFit) {
     f.Setup();
     f->RandPickSite();
     const int empty = 1, tiny = 2, short25 = 4;
-    EXPECT_EQ(f->modules[empty].moduleNum, 0);
-    EXPECT_EQ(f->modules[tiny].moduleNum, 1);
-    EXPECT_EQ(f->modules[tiny].moduleStarts[0], 0);
-    EXPECT_EQ(f->modules[short25].moduleStarts[0], 0);
+    EXPECT_EQ(f->state.modules[empty].moduleNum(), 0);
+    EXPECT_EQ(f->state.modules[tiny].moduleNum(), 1);
+    EXPECT_EQ(f->state.modules[tiny].moduleStarts[0], 0);
+    EXPECT_EQ(f->state.modules[short25].moduleStarts[0], 0);
     for (int k = 0; k < 3; ++k) {
-        EXPECT_TRUE(Sites(f->curSites[k][empty]).empty()) << k;
-        EXPECT_TRUE(Sites(f->curSites[k][tiny]).empty()) << k;
+        EXPECT_TRUE(Sites(f->state.curSites[k][empty]).empty()) << k;
+        EXPECT_TRUE(Sites(f->state.curSites[k][tiny]).empty()) << k;
     }
-    const std::string seq = f->seqs[short25].CStr();
-    EXPECT_EQ(Sites(f->curSites[0][short25]), (std::vector<Site>{{seq.substr(0, 10), 0, 1, 0}}));
-    EXPECT_EQ(Sites(f->curSites[1][short25]), (std::vector<Site>{{seq.substr(10, 10), 10, 1, 0}}));
-    EXPECT_TRUE(Sites(f->curSites[2][short25]).empty());
+    const std::string seq = f->inputs.seqs[short25].CStr();
+    EXPECT_EQ(Sites(f->state.curSites[0][short25]),
+              (std::vector<Site>{{seq.substr(0, 10), 0, 1, 0}}));
+    EXPECT_EQ(Sites(f->state.curSites[1][short25]),
+              (std::vector<Site>{{seq.substr(10, 10), 10, 1, 0}}));
+    EXPECT_TRUE(Sites(f->state.curSites[2][short25]).empty());
     for (const int normal : {0, 3, 5}) {
-        for (int k = 0; k < 3; ++k) EXPECT_EQ(Sites(f->curSites[k][normal]).size(), 1u) << normal;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(Sites(f->state.curSites[k][normal]).size(), 1u) << normal;
     }
 }
 
@@ -278,27 +274,26 @@ TEST(SamplerState, SiteListOperations) {
     f.Setup();
     f->RandPickSite();
 
-    // AddSite puts a node right after the head: lists read in reverse order of insertion
-    f->AddSite(f->curSites[1][0], NewSite("AAAAA", 3));
-    f->AddSite(f->curSites[1][0], NewSite("CCCCC", 9));
-    const auto withAdded = Sites(f->curSites[1][0]);
+    // AddSite puts a site first: lists read in reverse order of insertion
+    f->AddSite(f->state.curSites[1][0], NewSite("AAAAA", 3));
+    f->AddSite(f->state.curSites[1][0], NewSite("CCCCC", 9));
+    const auto withAdded = Sites(f->state.curSites[1][0]);
     ASSERT_EQ(withAdded.size(), 3u);
     EXPECT_EQ(std::get<0>(withAdded[0]), "CCCCC");
     EXPECT_EQ(std::get<0>(withAdded[1]), "AAAAA");
 
     // copying replaces what the target held and keeps the list order
-    f->AddSite(f->bestSites[0][1], NewSite("GGGGG", 1));
-    f->curSites[0][0]->next->tally = 42;
-    f->curSites[0][0]->next->strand = 0;
-    f->CopySample(f->curSites, f->bestSites);
+    f->AddSite(f->state.bestSites[0][1], NewSite("GGGGG", 1));
+    f->state.curSites[0][0].front().tally = 42;
+    f->state.curSites[0][0].front().strand = 0;
+    f->CopySample(f->state.curSites, f->state.bestSites);
     ExpectBestIsACopy(*f, "whole-sample copy");
 
     // copying empty lists empties the target
-    for (int i = 0; i < f->seqCount; ++i) CGibbsDP::ClearList(f->curSites[1][i]);
-    f->CopySample(f->curSites[1], f->bestSites[1]);
-    for (int i = 0; i < f->seqCount; ++i) EXPECT_TRUE(Sites(f->bestSites[1][i]).empty());
-    EXPECT_FALSE(Sites(f->bestSites[0][0]).empty())
+    for (int i = 0; i < f->inputs.seqCount; ++i) f->state.curSites[1][i].clear();
+    f->CopySample(f->state.curSites[1], f->state.bestSites[1]);
+    for (int i = 0; i < f->inputs.seqCount; ++i)
+        EXPECT_TRUE(Sites(f->state.bestSites[1][i]).empty());
+    EXPECT_FALSE(Sites(f->state.bestSites[0][0]).empty())
         << "the one-motif copy leaves other motifs alone";
-
-    f->DelSiteHead(nullptr);
 }

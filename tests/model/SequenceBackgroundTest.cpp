@@ -60,30 +60,31 @@ TEST(SequenceBackground, LetterValuesSlotsAndWordScoresAgreeWithDirectCount) {
     SamplerFixture f(
         ">ca\nCACACACAGTCACACACATGCACACA\n>gc\nGGCGCCNGCGGCCGCATGCCGGC\n>at\nATTATAAATTTAGCATAT\n");
     f.Setup();
-    f->BuildSequenceBackground();
-    const int K = f->motifCount;
+    BuildSequenceBackground(&f.inputs);
+    const int K = f.settings.motifCount;
     const int stride = 2 * K + 1;
-    for (int s = 0; s < f->seqCount; ++s) {
-        const std::string seq = f->seqs[s].CStr();
+    for (int s = 0; s < f->inputs.seqCount; ++s) {
+        const std::string seq = f->inputs.seqs[s].CStr();
         const int n = static_cast<int>(seq.size());
-        const std::vector<double> direct = Direct(seq, f->bgProb);
-        ASSERT_EQ(f->letterLogBg[s].size(), direct.size());
+        const std::vector<double> direct = Direct(seq, f->inputs.bgProb);
+        ASSERT_EQ(f->inputs.letterLogBg[s].size(), direct.size());
         for (int j = 0; j < n; ++j) {
-            EXPECT_NEAR(f->letterLogBg[s][j], direct[j], 1e-12) << s << ":" << j;
-            EXPECT_TRUE(std::isfinite(f->letterLogBg[s][j]));
+            EXPECT_NEAR(f->inputs.letterLogBg[s][j], direct[j], 1e-12) << s << ":" << j;
+            EXPECT_TRUE(std::isfinite(f->inputs.letterLogBg[s][j]));
         }
         // the background slots of the tables hold the same values
         std::vector<double> table(static_cast<std::size_t>(n) * stride, 99.0);
-        std::vector<double*> blocks(f->seqCount, table.data());
-        std::vector<int> lengths(f->seqCount, 0);
+        std::vector<double*> blocks(f->inputs.seqCount, table.data());
+        std::vector<int> lengths(f->inputs.seqCount, 0);
         lengths[s] = n;
         f->CalLogBgPrPos(blocks.data(), lengths.data());
-        for (int j = 0; j < n; ++j) EXPECT_EQ(table[j * stride + 2 * K], f->letterLogBg[s][j]);
+        for (int j = 0; j < n; ++j)
+            EXPECT_EQ(table[j * stride + 2 * K], f->inputs.letterLogBg[s][j]);
         // a window, and a site on either strand, score as the sum of their letters
         testsupport::ExpectWordScoresAreLetterSums(*f, s, direct, {{0, 1}, {2, 6}, {n - 4, 4}});
     }
     // each sequence's own chain: CA follows AC far more in the first sequence
     // than in the whole input
-    const double caInCa = f->letterLogBg[0][1];  // A after C
-    EXPECT_GT(caInCa, std::log(f->bgProb[4 + 4 * 1 + 0]));
+    const double caInCa = f->inputs.letterLogBg[0][1];  // A after C
+    EXPECT_GT(caInCa, std::log(f->inputs.bgProb[4 + 4 * 1 + 0]));
 }

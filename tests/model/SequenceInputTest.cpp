@@ -23,13 +23,14 @@ struct Sequences {
 
 Sequences Read(const std::string& fasta) {
     SamplerFixture f(fasta);
-    f->ReadInputSeq();
+    SetupError error;
+    EXPECT_TRUE(ReadInputSeq(f.settings, f.run.setup.source, &f.inputs, &error)) << error.detail;
     Sequences read;
-    for (int k = 0; k < f->seqCount; ++k) {
-        read.names.emplace_back(f->seqNames[k].CStr(), f->seqNames[k].GetLength());
-        read.seqs.emplace_back(f->seqs[k].CStr(), f->seqs[k].GetLength());
+    for (int k = 0; k < f->inputs.seqCount; ++k) {
+        read.names.emplace_back(f->inputs.seqNames[k].CStr(), f->inputs.seqNames[k].GetLength());
+        read.seqs.emplace_back(f->inputs.seqs[k].CStr(), f->inputs.seqs[k].GetLength());
     }
-    read.totalLength = f->totalLength;
+    read.totalLength = f->inputs.totalLength;
     return read;
 }
 

@@ -48,21 +48,21 @@ TEST(FinalSites, InferModuleCountsPositionsAboveHalfTheRecordedIterations) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SamplerFixture g(">a\n" + Letters(100, 0) + "\n>b\n" + Letters(30, 1) + "\n>empty\n");
-        g->moduleLength = 40;
+        g.settings.moduleLength = 40;
         g.Setup();
-        SetRecorded(*g, c.recorded);
-        RunWork work;
-        g->SetUpTallies(work);
+        SetRecorded(g.settings, c.recorded);
+        Tallies tallies;
+        g->SetZerosMD(tallies);
         std::vector<int> lengths = {100, 30, 0};
         for (int p = 0; p < 100; ++p)
-            work.moduleTally[0][p] = p >= 10 && p < 10 + c.inFirst ? c.tally : c.tally - 1;
+            tallies.moduleTally[0][p] = p >= 10 && p < 10 + c.inFirst ? c.tally : c.tally - 1;
         for (int p = 0; p < 30; ++p)
-            work.moduleTally[1][p] = p < c.inSecond ? c.tally : c.tally - 1;
+            tallies.moduleTally[1][p] = p < c.inSecond ? c.tally : c.tally - 1;
 
-        g->InferModule(work.moduleTally.data(), lengths.data());
+        g->InferModule(tallies);
 
-        EXPECT_EQ(g->modulePositions, c.positions);
-        EXPECT_EQ(g->moduleCount, c.modules);
+        EXPECT_EQ(g->state.modulePositions, c.positions);
+        EXPECT_EQ(g->state.moduleCount, c.modules);
     }
 }
 
@@ -83,21 +83,22 @@ TEST(FinalSites, FinalWidthIsTheRoundedMeanOverRPlusOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SamplerFixture g(">a\n" + Letters(60, 0) + "\n");
-        g->motifCount = 1;
+        g.settings.motifCount = 1;
         g.Setup();
-        SetRecorded(*g, c.recorded);
-        g->widths[0] = 13;
-        delete[] g->countMat[0];
-        g->countMat[0] = new int[4 * 13]();
-        RunWork work;
-        g->SetUpTallies(work);
-        for (const auto& [w, n] : c.widthCounts) work.widthTally[w] = n;
+        SetRecorded(g.settings, c.recorded);
+        g->state.widths[0] = 13;
+        g->state.countMat[0].assign(4 * 13, 0);
+        Tallies tallies;
+        g->SetZerosMD(tallies);
+        for (const auto& [w, n] : c.widthCounts) tallies.widthTally[w] = n;
 
-        g->FindOptimum(work.siteTally.data(), work.widthTally.data(), c.recorded + 1);
+        g->FindOptimum(tallies, c.recorded + 1);
 
-        EXPECT_EQ(g->widths[0], c.expected);
+        EXPECT_EQ(g->state.widths[0], c.expected);
         // the count matrix is sized for the final width (checked by the sanitizer build)
-        EXPECT_EQ(g->CalWeightMat(g->bestSites[0], g->countMat[0], g->widths[0]), 0);
+        EXPECT_EQ(
+            g->CalWeightMat(g->state.bestSites[0], g->state.countMat[0].data(), g->state.widths[0]),
+            0);
     }
 }
 
@@ -134,29 +135,29 @@ TEST(FinalSites, SitesReachingTheThresholdBecomeTheFinalLists) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SamplerFixture g(">a\n" + Letters(30, 0) + "\n>short\n" + Letters(8, 2) + "\n");
-        g->motifCount = 1;
-        g->threshold = c.threshold;
+        g.settings.motifCount = 1;
+        g.settings.threshold = c.threshold;
         g.Setup();
-        SetRecorded(*g, 600);
-        RunWork work;
-        g->SetUpTallies(work);
-        work.widthTally[10] = 600;
-        for (const Cell& cell : c.cells) work.siteTally[0][2 * cell.pos + cell.d] = cell.count;
-        work.siteTally[1][0] = 600;
-        SITEINFO* old = new SITEINFO();
-        old->pos = 15;
-        g->AddSite(g->bestSites[0][0], old);
+        SetRecorded(g.settings, 600);
+        Tallies tallies;
+        g->SetZerosMD(tallies);
+        tallies.widthTally[10] = 600;
+        for (const Cell& cell : c.cells) tallies.siteTally[0][2 * cell.pos + cell.d] = cell.count;
+        tallies.siteTally[1][0] = 600;
+        SITEINFO old;
+        old.pos = 15;
+        g->AddSite(g->state.bestSites[0][0], old);
 
-        g->FindOptimum(work.siteTally.data(), work.widthTally.data(), 601);
+        g->FindOptimum(tallies, 601);
 
-        ASSERT_EQ(g->widths[0], 10);
+        ASSERT_EQ(g->state.widths[0], 10);
         std::vector<Site> expected;
         for (const auto& [pos, strand, tally] : c.expected) {
-            const CString word = g->seqs[0].Mid(pos, 10);
+            const CString word = g->inputs.seqs[0].Mid(pos, 10);
             expected.emplace_back((strand == 1 ? word : Reverse(word)).CStr(), pos, strand, tally);
         }
-        EXPECT_EQ(Sites(g->bestSites[0][0]), expected);
-        EXPECT_TRUE(Sites(g->bestSites[0][1]).empty());
+        EXPECT_EQ(Sites(g->state.bestSites[0][0]), expected);
+        EXPECT_TRUE(Sites(g->state.bestSites[0][1]).empty());
     }
 }
 
@@ -164,35 +165,36 @@ TEST(FinalSites, SitesReachingTheThresholdBecomeTheFinalLists) {
 // window fits becomes a forward site.
 TEST(FinalSites, ThresholdBelowTheIntRangeSelectsEveryStart) {
     SamplerFixture g(">a\n" + Letters(30, 0) + "\n");
-    g->motifCount = 1;
-    g->threshold = -1e300;
+    g.settings.motifCount = 1;
+    g.settings.threshold = -1e300;
     g.Setup();
-    SetRecorded(*g, 600);
-    RunWork work;
-    g->SetUpTallies(work);
-    work.widthTally[10] = 600;
-    work.siteTally[0][8] = 601;
+    SetRecorded(g.settings, 600);
+    Tallies tallies;
+    g->SetZerosMD(tallies);
+    tallies.widthTally[10] = 600;
+    tallies.siteTally[0][8] = 601;
 
-    g->FindOptimum(work.siteTally.data(), work.widthTally.data(), 601);
+    g->FindOptimum(tallies, 601);
 
-    const auto sites = Sites(g->bestSites[0][0]);
+    const auto sites = Sites(g->state.bestSites[0][0]);
     ASSERT_EQ(sites.size(), 30u - 10u + 1u);
     for (const auto& site : sites) EXPECT_EQ(std::get<2>(site), 1);
 }
 
 TEST(FinalSites, NoRecordedIterationGivesNoSite) {
     SamplerFixture g(">a\n" + Letters(30, 0) + "\n>b\n" + Letters(25, 3) + "\n");
-    g->threshold = 0.0;  // t = 0 would otherwise select every start
+    g.settings.threshold = 0.0;  // t = 0 would otherwise select every start
     g.Setup();
-    SetRecorded(*g, 0);
-    const std::vector<int> before(g->widths, g->widths + 3);
-    RunWork work;
-    g->SetUpTallies(work);
+    SetRecorded(g.settings, 0);
+    const std::vector<int> before = g->state.widths;
+    Tallies tallies;
+    g->SetZerosMD(tallies);
 
-    g->FindOptimum(work.siteTally.data(), work.widthTally.data(), 1);
+    g->FindOptimum(tallies, 1);
 
-    EXPECT_EQ(std::vector<int>(g->widths, g->widths + 3), before);
+    EXPECT_EQ(g->state.widths, before);
     for (int k = 0; k < 3; ++k) {
-        for (int s = 0; s < 2; ++s) EXPECT_TRUE(Sites(g->bestSites[k][s]).empty()) << k << " " << s;
+        for (int s = 0; s < 2; ++s)
+            EXPECT_TRUE(Sites(g->state.bestSites[k][s]).empty()) << k << " " << s;
     }
 }

@@ -20,14 +20,8 @@ namespace {
 
 // Replaces motif k's width and count matrix.
 void SetMotif(CGibbsDP& g, int k, int w, const std::vector<int>& counts) {
-    g.widths[k] = w;
-    delete[] g.countMat[k];
-    g.countMat[k] = new int[4 * w];
-    std::copy(counts.begin(), counts.end(), g.countMat[k]);
-}
-
-std::vector<int> Counts(const CGibbsDP& g, int k) {
-    return std::vector<int>(g.countMat[k], g.countMat[k] + 4 * g.widths[k]);
+    g.state.widths[k] = w;
+    g.state.countMat[k] = counts;
 }
 
 double LogSumOfTwo(double a, double b) {
@@ -49,10 +43,12 @@ struct Tables {
     std::vector<double*> rows;
     std::vector<int> lengths;
 
-    explicit Tables(CGibbsDP& g) : store(g.seqCount), rows(g.seqCount), lengths(g.seqCount) {
-        for (int s = 0; s < g.seqCount; ++s) {
-            lengths[s] = g.seqs[s].GetLength();
-            store[s].assign(static_cast<std::size_t>(lengths[s]) * (2 * g.motifCount + 1), 0.0);
+    explicit Tables(CGibbsDP& g)
+        : store(g.inputs.seqCount), rows(g.inputs.seqCount), lengths(g.inputs.seqCount) {
+        for (int s = 0; s < g.inputs.seqCount; ++s) {
+            lengths[s] = g.inputs.seqs[s].GetLength();
+            store[s].assign(static_cast<std::size_t>(lengths[s]) * (2 * g.settings.motifCount + 1),
+                            0.0);
             rows[s] = store[s].data();
         }
         g.CalLogBgPrPos(rows.data(), lengths.data());
@@ -67,8 +63,8 @@ struct Tables {
 };
 
 MotifMatrices NewMatrices(const CGibbsDP& g) {
-    MotifMatrices m(g.motifCount);
-    for (int k = 0; k < g.motifCount; ++k) m.Resize(k, g.widths[k]);
+    MotifMatrices m(g.settings.motifCount);
+    for (int k = 0; k < g.settings.motifCount; ++k) m.Resize(k, g.state.widths[k]);
     return m;
 }
 
@@ -122,31 +118,36 @@ TEST(ModelOdds, ShrinkCountOnHandMadeCounts) {
         SCOPED_TRACE(c.what);
         SamplerFixture f(">a\nACGTACGTACGTACGTACGT\n");
         const int K = static_cast<int>(c.widths.size());
-        f->motifCount = K;
-        f->independent = c.independent;
+        f.settings.motifCount = K;
+        f.settings.independent = c.independent;
         f.Setup();
         std::vector<std::vector<int>> counts = c.counts;
         if (c.independent) {
             for (int j = 0; j < 10; ++j) counts[0][4 * j + j % 4] = 20;  // one base per column
         }
         for (int k = 0; k < K; ++k) SetMotif(*f, k, c.widths[k], counts[k]);
-        std::copy(c.siteTotals.begin(), c.siteTotals.end(), f->siteTotals);
-        f->moduleCount = c.moduleCount;
-        if (!c.independent) f->moduleLength = c.L;
-        f->totalLength = c.totalLength;
+        f->state.siteTotals = c.siteTotals;
+        f->state.moduleCount = c.moduleCount;
+        if (!c.independent) f->state.moduleLength = c.L;
+        f.inputs.totalLength = c.totalLength;
+        const std::vector<std::vector<int>> countsBefore = f->state.countMat;
 
-        f->ShrinkCount(0.3);
+        const OddsProposal p = f->ShrinkCount(0.3);
 
         for (int k = 0; k < K; ++k) {
             std::vector<int> expected = c.shrunk[k];
             if (c.independent) {
                 for (int j = 0; j < 10; ++j) expected[4 * j + j % 4] = 6;  // 20 / 20.001 x 6
             }
-            EXPECT_EQ(Counts(*f, k), expected) << "motif " << k;
+            EXPECT_EQ(p.columns[k], expected) << "motif " << k;
         }
-        EXPECT_EQ(std::vector<int>(f->siteTotals, f->siteTotals + K + 1), c.shrunkTotals);
-        EXPECT_EQ(f->moduleCount, c.shrunkModules);
-        EXPECT_EQ(f->totalLength, c.shrunkLength);
+        EXPECT_EQ(p.mixture, c.shrunkTotals);
+        EXPECT_EQ(p.moduleCount, c.shrunkModules);
+        EXPECT_EQ(p.totalLength, c.shrunkLength);
+        // the sampler's own counts stay as they were
+        EXPECT_EQ(f->state.countMat, countsBefore);
+        EXPECT_EQ(f->state.siteTotals, c.siteTotals);
+        EXPECT_EQ(f->state.moduleCount, c.moduleCount);
     }
 }
 
@@ -165,13 +166,14 @@ TEST(ModelOdds, ProposeParameterDrawsInOrder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SamplerFixture f(">a\nACGTACGTACGTACGTACGT\n");
-        f->motifCount = 2;
+        f.settings.motifCount = 2;
         f.Setup();
-        SetMotif(*f, 0, 2, {1, 2, 1, 1, 3, 1, 1, 2});
-        SetMotif(*f, 1, 1, {2, 1, 1, 1});
-        std::copy(c.totals.begin(), c.totals.end(), f->siteTotals);
-        f->moduleCount = 3;
-        f->totalLength = 5;
+        f->state.widths = {2, 1};
+        OddsProposal proposal;
+        proposal.moduleCount = 3;
+        proposal.totalLength = 5;
+        proposal.mixture = c.totals;
+        proposal.columns = {{1, 2, 1, 1, 3, 1, 1, 2}, {2, 1, 1, 1}};
 
         std::srand(31);
         CStochasticDistribution variates;
@@ -182,8 +184,8 @@ TEST(ModelOdds, ProposeParameterDrawsInOrder) {
         for (int k = 0; k < 3; ++k) lq += c.totals[k] * std::log(pi[k] + 1e-200);
         std::vector<std::vector<double>> theta = {std::vector<double>(8), std::vector<double>(4)};
         for (int k = 0; k < 2; ++k) {
-            for (int j = 0; j < f->widths[k]; ++j) {
-                const int* shapes = f->countMat[k] + 4 * j;
+            for (int j = 0; j < f->state.widths[k]; ++j) {
+                const int* shapes = proposal.columns[k].data() + 4 * j;
                 variates.Dirichlet(shapes, 4, theta[k].data() + 4 * j);
                 for (int b = 0; b < 4; ++b)
                     lq += shapes[b] * std::log(theta[k][4 * j + b] + 1e-200);
@@ -195,12 +197,12 @@ TEST(ModelOdds, ProposeParameterDrawsInOrder) {
         double gotX = -1.0;
         std::vector<double> gotPi(3, -1.0);
         MotifMatrices matrices = NewMatrices(*f);
-        const double gotLq = f->ProposeParameter(&gotX, gotPi.data(), matrices.data());
+        const double gotLq = f->ProposeParameter(proposal, &gotX, gotPi.data(), matrices.data());
         EXPECT_EQ(std::rand(), next) << "random numbers taken";
         EXPECT_DOUBLE_EQ(gotX, x);
         for (int k = 0; k < 3; ++k) EXPECT_DOUBLE_EQ(gotPi[k], pi[k]) << "weight " << k;
         for (int k = 0; k < 2; ++k) {
-            for (int e = 0; e < 4 * f->widths[k]; ++e)
+            for (int e = 0; e < 4 * f->state.widths[k]; ++e)
                 EXPECT_DOUBLE_EQ(matrices[k][e], theta[k][e]);
         }
         EXPECT_DOUBLE_EQ(gotLq, lq);
@@ -228,10 +230,10 @@ TEST(ModelOdds, SequenceLikelihoodByHand) {
         SCOPED_TRACE("L " + std::to_string(c.L) + ", weights " + std::to_string(c.pi0) + " " +
                      std::to_string(c.pi1));
         SamplerFixture f(">empty\n>a\nACGTA\n");
-        f->motifCount = 1;
-        f->moduleLength = c.L;
+        f.settings.motifCount = 1;
+        f.settings.moduleLength = c.L;
         f.Setup();
-        f->widths[0] = 2;
+        f->state.widths[0] = 2;
 
         const double lp0 = c.pi0 > 0 ? std::log(c.pi0) : std::log(1e-200);
         const double lpK = c.pi1 > 0 ? std::log(c.pi1) : std::log(1e-200);
@@ -269,7 +271,7 @@ TEST(ModelOdds, EmptySequencesLeaveOnlyMinusKLn3) {
     for (const int K : {1, 2, 3}) {
         SCOPED_TRACE("K = " + std::to_string(K));
         SamplerFixture f(testsupport::ReadFile(DataPath("only_empty.fa")));
-        f->motifCount = K;
+        f.settings.motifCount = K;
         f.Setup();
         Tables tables(*f);
         MotifMatrices matrices = NewMatrices(*f);
@@ -279,7 +281,7 @@ TEST(ModelOdds, EmptySequencesLeaveOnlyMinusKLn3) {
         const double odds =
             f->ISforBF(&x, pi.data(), matrices, tables.lengths.data(), tables.rows.data());
         EXPECT_DOUBLE_EQ(odds, -K * std::log(3.0));
-        EXPECT_EQ(f->logOdds, odds);
+        EXPECT_EQ(f->state.logOdds, odds);
     }
 }
 
@@ -297,20 +299,20 @@ TEST(ModelOdds, EstimateFromItsParts) {
         SCOPED_TRACE(independent ? "independent motifs" : "modules");
         SamplerFixture made(fasta), parts(fasta);
         for (SamplerFixture* f : {&made, &parts}) {
-            (*f)->motifCount = 2;
-            (*f)->moduleLength = 40;
-            (*f)->independent = independent;
+            f->settings.motifCount = 2;
+            f->settings.moduleLength = 40;
+            f->settings.independent = independent;
             f->Setup(3);
             for (int k = 0; k < 2; ++k) {
-                std::vector<int> counts(4 * (*f)->widths[k]);
+                std::vector<int> counts(4 * (*f)->state.widths[k]);
                 for (std::size_t e = 0; e < counts.size(); ++e)
                     counts[e] = static_cast<int>((e * 5 + k) % 7);
-                SetMotif(**f, k, (*f)->widths[k], counts);
+                SetMotif(**f, k, (*f)->state.widths[k], counts);
             }
             // with modules: 3 x 40 module letters, at most 70 of them in sites
-            (*f)->siteTotals[0] = 3;
-            (*f)->siteTotals[1] = 2;
-            (*f)->moduleCount = independent ? 0 : 3;
+            (*f)->state.siteTotals[0] = 3;
+            (*f)->state.siteTotals[1] = 2;
+            (*f)->state.moduleCount = independent ? 0 : 3;
         }
         const int K = 2;
 
@@ -330,15 +332,17 @@ TEST(ModelOdds, EstimateFromItsParts) {
         double partX = 0.0;
         std::srand(17);
         double nullModel = 0.0;
-        for (int s = 0; s < parts->seqCount; ++s) nullModel += parts->CalLogBgPr(parts->seqs[s]);
-        parts->ShrinkCount(0.3);
+        for (int s = 0; s < parts->inputs.seqCount; ++s)
+            nullModel += parts->CalLogBgPr(parts->inputs.seqs[s]);
+        const OddsProposal proposal = parts->ShrinkCount(0.3);
         std::vector<double> a(100), b(100);
         for (int i = 0; i < 100; ++i) {
-            const double lq = parts->ProposeParameter(&partX, partPi.data(), partMatrices.data());
+            const double lq =
+                parts->ProposeParameter(proposal, &partX, partPi.data(), partMatrices.data());
             parts->CalLogPrPos(partTables.rows.data(), partTables.lengths.data(),
                                partMatrices.data());
             double ll = 0.0;
-            for (int s = 0; s < parts->seqCount; ++s) {
+            for (int s = 0; s < parts->inputs.seqCount; ++s) {
                 ll += parts->ProbSeqGParam(s, partX, partPi.data(), partTables.rows[s]);
             }
             a[i] = -lq;
@@ -348,7 +352,7 @@ TEST(ModelOdds, EstimateFromItsParts) {
 
         EXPECT_TRUE(std::isfinite(odds));
         EXPECT_NEAR(odds, expected, 1e-9 * std::max(1.0, std::fabs(expected)));
-        EXPECT_EQ(made->logOdds, odds);
+        EXPECT_EQ(made->state.logOdds, odds);
         EXPECT_EQ(nextAfterMade, std::rand()) << "random numbers taken";
         EXPECT_EQ(madeTables.BackgroundSlots(K), background);
         EXPECT_EQ(madeX, partX) << "the holders keep the last draw";

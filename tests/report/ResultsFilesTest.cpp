@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Helpers.h"
+#include "report/ResultsFiles.h"
 #include "support/TestSupport.h"
 
 using testsupport::ReadFile;
@@ -58,14 +59,13 @@ class ReportState {
         : g(">s%d 1\n" +
             Placed(60, {{5, "CGTT"}, {9, "CCTT"}, {15, "NCA"}, {32, "GGTA"}, {52, "GAN"}}) +
             "\n>s2\n" + Placed(40, {{20, "TAGT"}}) + "\n") {
-        g->motifCount = 3;
+        g.settings.motifCount = 3;
         g.Setup();
-        g->moduleLength = 50;
-        g->maxIter = 14;
-        g->burnIn = 10;
-        g->cmdLine = kCmdLine.c_str();
+        g->state.moduleLength = 50;
+        g.settings.maxIter = 14;
+        g.settings.burnIn = 10;
         const int widths[] = {4, 3, 5};
-        for (int k = 0; k < 3; ++k) g->widths[k] = widths[k];
+        for (int k = 0; k < 3; ++k) g->state.widths[k] = widths[k];
         Add(0, 0, 32, 1, 4);
         Add(0, 0, 9, 1, 3);
         Add(0, 0, 5, 1, 5);
@@ -75,36 +75,37 @@ class ReportState {
         Add(1, 0, 9, 0, 4);
         Add(2, 0, 12, 1, 4);
         Add(2, 1, 2, 1, 4);
-        rows = {std::vector<int>(60), std::vector<int>(40)};
+        tallies.moduleTally = {std::vector<int>(60), std::vector<int>(40)};
         for (const TallyRun& r : kTallies) {
-            for (int p = r.from; p <= r.to; ++p) rows[r.seq][p] = r.tally;
+            for (int p = r.from; p <= r.to; ++p) tallies.moduleTally[r.seq][p] = r.tally;
         }
-        tally = {rows[0].data(), rows[1].data()};
     }
 
     void Add(int k, int s, int pos, int strand, int count) {
-        SITEINFO* node = new SITEINFO();
-        const CString word = g->seqs[s].Mid(pos, g->widths[k]);
-        node->site = strand == 1 ? word : Reverse(word);
-        node->pos = pos;
-        node->strand = strand;
-        node->tally = count;
-        SITEINFO* tail = g->bestSites[k][s];
-        while (tail->next) tail = tail->next;
-        tail->next = node;
+        SITEINFO site;
+        const CString word = g->inputs.seqs[s].Mid(pos, g->state.widths[k]);
+        site.site = strand == 1 ? word : Reverse(word);
+        site.pos = pos;
+        site.strand = strand;
+        site.tally = count;
+        SiteList& list = g->state.bestSites[k][s];
+        auto tail = list.before_begin();
+        while (std::next(tail) != list.end()) ++tail;
+        list.insert_after(tail, site);
     }
 
     void Write() {
-        g->Output(g->outFile, tally.data(), lengths.data());
-        g->OutputModPr(tally.data(), lengths.data(), 5, g->outFile);
+        result = SummariseRun(*g, tallies);
+        WriteResults(g.run.setup.outFile, kCmdLine.c_str(), g.settings, g.inputs, result, tallies,
+                     5, &failedFiles);
     }
     std::string Report() const { return ReadFile(g.scratch.File("Output.txt")); }
     std::string ModPr() const { return ReadFile(g.scratch.File("Output.txt_modpr.txt")); }
 
     SamplerFixture g;
-    std::vector<std::vector<int>> rows;
-    std::vector<int*> tally;
-    std::vector<int> lengths = {60, 40};
+    Tallies tallies;
+    FinalResult result;
+    std::vector<std::string> failedFiles;
 };
 
 const std::string kModuleSection =
@@ -167,17 +168,18 @@ TEST(ResultsFiles, ReportLayout) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ReportState state;
-        state.g->independent = c.independent;
-        state.g->outputBF = c.outputBF;
-        state.g->logOdds = -12.5;
+        state.g.settings.independent = c.independent;
+        state.g.settings.outputBF = c.outputBF;
+        state.g->state.logOdds = -12.5;
 
         state.Write();
 
         EXPECT_EQ(state.Report(), kCmdLine + "\n\n" + c.middle + kMotifBlocks);
         EXPECT_EQ(state.ModPr(), ExpectedModPr());
-        EXPECT_EQ(state.g->moduleCount, c.moduleCount);
-        EXPECT_EQ(std::vector<int>(state.g->siteTotals, state.g->siteTotals + 3),
-                  std::vector<int>({4, 3, 2}));
+        EXPECT_EQ(static_cast<int>(state.result.moduleLines.size()), c.moduleCount);
+        std::vector<int> siteCounts;
+        for (const ResultMotif& motif : state.result.motifs) siteCounts.push_back(motif.siteCount);
+        EXPECT_EQ(siteCounts, std::vector<int>({4, 3, 2}));
     }
 }
 
@@ -192,5 +194,5 @@ TEST(ResultsFiles, EachRunAppendsAndKeepsWhatIsThere) {
     const std::string report = kCmdLine + "\n\n" + kModuleSection + kMotifBlocks;
     EXPECT_EQ(state.Report(), "earlier report\n" + report + report);
     EXPECT_EQ(state.ModPr(), "earlier values\n" + ExpectedModPr() + ExpectedModPr());
-    EXPECT_TRUE(state.g->failedFiles.empty());
+    EXPECT_TRUE(state.failedFiles.empty());
 }

@@ -22,33 +22,33 @@ namespace {
 using Site = std::tuple<std::string, int, int, int>;  // site, pos, strand, tally
 using Lists = std::vector<std::vector<Site>>;         // per sequence, in list order
 
-Lists Snapshot(CGibbsDP& g, SITEINFO** lists) {
-    Lists out(g.seqCount);
-    for (int s = 0; s < g.seqCount; ++s) {
-        for (const SITEINFO* node = lists[s]->next; node; node = node->next) {
-            out[s].emplace_back(node->site.CStr(), node->pos, node->strand, node->tally);
+Lists Snapshot(CGibbsDP& g, const MotifSites& lists) {
+    Lists out(g.inputs.seqCount);
+    for (int s = 0; s < g.inputs.seqCount; ++s) {
+        for (const SITEINFO& node : lists[s]) {
+            out[s].emplace_back(node.site.CStr(), node.pos, node.strand, node.tally);
         }
     }
     return out;
 }
 
 void SetWidth(CGibbsDP& g, int k, int w) {
-    g.widths[k] = w;
-    delete[] g.countMat[k];
-    g.countMat[k] = new int[4 * w]();
+    g.state.widths[k] = w;
+    g.state.countMat[k].assign(4 * w, 0);
 }
 
 // Appends a final site of motif k at pos of sequence s; strand 1 forward, 0 reverse.
 void AddFinalSite(CGibbsDP& g, int k, int s, int pos, int strand, int tally) {
-    SITEINFO* node = new SITEINFO();
-    const CString word = g.seqs[s].Mid(pos, g.widths[k]);
-    node->site = strand == 1 ? word : Reverse(word);
-    node->pos = pos;
-    node->strand = strand;
-    node->tally = tally;
-    SITEINFO* tail = g.bestSites[k][s];
-    while (tail->next) tail = tail->next;
-    tail->next = node;
+    SITEINFO node;
+    const CString word = g.inputs.seqs[s].Mid(pos, g.state.widths[k]);
+    node.site = strand == 1 ? word : Reverse(word);
+    node.pos = pos;
+    node.strand = strand;
+    node.tally = tally;
+    SiteList& list = g.state.bestSites[k][s];
+    auto tail = list.before_begin();
+    while (std::next(tail) != list.end()) ++tail;
+    list.insert_after(tail, node);
 }
 
 // Letters from a fixed generator (mt19937's sequence is the same everywhere).
@@ -67,14 +67,14 @@ struct Alignment {
 // AlignSites written word by word from its definition, with the tool's string
 // and word-score functions.
 Alignment ReferenceAlign(CGibbsDP& g) {
-    const int R = g.maxIter - g.burnIn;
+    const int R = g.settings.maxIter - g.settings.burnIn;
     const int H = R / 2;
     Alignment out;
     std::vector<Lists>& result = out.lists;
     std::vector<int>& totals = out.siteTotals;
-    for (int k = 0; k < g.motifCount; ++k) {
-        const int w = g.widths[k];
-        Lists lists = Snapshot(g, g.bestSites[k]);
+    for (int k = 0; k < g.settings.motifCount; ++k) {
+        const int w = g.state.widths[k];
+        Lists lists = Snapshot(g, g.state.bestSites[k]);
         const auto counts = [&](const Lists& l) {
             std::vector<int> c(4 * w, 0);
             for (const auto& seqSites : l) {
@@ -120,8 +120,8 @@ Alignment ReferenceAlign(CGibbsDP& g) {
             for (int e = 0; e < 4 * w; ++e) theta[e] = static_cast<double>(c[e] + 1) / (n + 4);
             double bg = 0.0;
             int i = 0;
-            for (int s = 0; s < g.seqCount; ++s) {
-                const CString& seq = g.seqs[s];
+            for (int s = 0; s < g.inputs.seqCount; ++s) {
+                const CString& seq = g.inputs.seqs[s];
                 for (Site& site : lists[s]) {
                     const int o = entry[i++];
                     const int lo = std::max(o - 5, 0);
@@ -134,8 +134,8 @@ Alignment ReferenceAlign(CGibbsDP& g) {
                         const double gb = g.CalLogBgPr(x);
                         slots[2 * (t - lo)] = g.CalLogMotifPr(x, theta.data()) - gb;
                         slots[2 * (t - lo) + 1] =
-                            g.bothStrands ? g.CalLogMotifPr(Reverse(x), theta.data()) - gb
-                                          : -2000.0;
+                            g.settings.bothStrands ? g.CalLogMotifPr(Reverse(x), theta.data()) - gb
+                                                   : -2000.0;
                     }
                     const int mx = Maximum(slots.data(), 2 * m);
                     std::vector<double> weight(2 * m);
@@ -195,23 +195,23 @@ TEST(SiteAlignment, SmallOrWeakMotifsAreLeftAsFound) {
         for (int s = 0; s < 4; ++s)
             fasta += ">s\n" + RandomLetters(gen, 20) + word + RandomLetters(gen, 20) + "\n";
         SamplerFixture g(fasta);
-        g->motifCount = 1;
+        g.settings.motifCount = 1;
         g.Setup();
-        SetRecorded(*g, 600);
+        SetRecorded(g.settings, 600);
         SetWidth(*g, 0, 10);
         for (std::size_t i = 0; i < c.tallies.size(); ++i) {
             AddFinalSite(*g, 0, static_cast<int>(i), 20 - static_cast<int>(i), 1, c.tallies[i]);
         }
-        const Lists found = Snapshot(*g, g->bestSites[0]);
+        const Lists found = Snapshot(*g, g->state.bestSites[0]);
 
         g->AlignSites();
 
-        EXPECT_EQ(g->siteTotals[0], c.siteTotal);
-        EXPECT_EQ(Snapshot(*g, g->curSites[0]), Snapshot(*g, g->bestSites[0]));
+        EXPECT_EQ(g->state.siteTotals[0], c.siteTotal);
+        EXPECT_EQ(Snapshot(*g, g->state.curSites[0]), Snapshot(*g, g->state.bestSites[0]));
         if (c.aligned) {
-            EXPECT_NE(Snapshot(*g, g->bestSites[0]), found);
+            EXPECT_NE(Snapshot(*g, g->state.bestSites[0]), found);
         } else {
-            EXPECT_EQ(Snapshot(*g, g->bestSites[0]), found);
+            EXPECT_EQ(Snapshot(*g, g->state.bestSites[0]), found);
         }
     }
 }
@@ -240,18 +240,18 @@ TEST(SiteAlignment, SitesMoveOntoThePlantedWordUpToTheSequenceEnds) {
         std::string fasta;
         for (const auto& s : seqs) fasta += ">s\n" + s + "\n";
         SamplerFixture g(fasta);
-        g->motifCount = 1;
-        g->bothStrands = both;
+        g.settings.motifCount = 1;
+        g.settings.bothStrands = both;
         g.Setup();
-        SetRecorded(*g, 600);
+        SetRecorded(g.settings, 600);
         SetWidth(*g, 0, w);
         const std::vector<int> found = {5, 25, 15, 12, 12, 12, 12, 12};
         for (int s = 0; s < 8; ++s) AddFinalSite(*g, 0, s, found[s], 1, 600);
 
         g->AlignSites();
 
-        const Lists aligned = Snapshot(*g, g->bestSites[0]);
-        EXPECT_EQ(g->siteTotals[0], 8);
+        const Lists aligned = Snapshot(*g, g->state.bestSites[0]);
+        EXPECT_EQ(g->state.siteTotals[0], 8);
         ASSERT_EQ(aligned[0].size(), 1u);
         EXPECT_EQ(aligned[0][0], Site(word, 0, 1, 600));
         EXPECT_EQ(aligned[1][0], Site(word, 30, 1, 600));
@@ -266,7 +266,7 @@ TEST(SiteAlignment, SitesMoveOntoThePlantedWordUpToTheSequenceEnds) {
             if (!both) {
                 EXPECT_EQ(strand, 1);
             }
-            const CString cut = g->seqs[s].Mid(pos, w);
+            const CString cut = g->inputs.seqs[s].Mid(pos, w);
             EXPECT_EQ(letters, (strand == 1 ? cut : Reverse(cut)).CStr());
             if (s >= 3) {
                 EXPECT_EQ(aligned[s][0], Site(word, 12, 1, 600));
@@ -280,21 +280,21 @@ TEST(SiteAlignment, WithoutABetterPassTheFinalSitesStayExactly) {
     // start; the lists keep their order, starts, strands and tallies.
     SamplerFixture g(">a\n" + std::string(30, 'A') + "\n>b\n" + std::string(12, 'A') + "\n>c\n" +
                      std::string(40, 'A') + "\n");
-    g->motifCount = 1;
+    g.settings.motifCount = 1;
     g.Setup();
-    SetRecorded(*g, 600);
+    SetRecorded(g.settings, 600);
     SetWidth(*g, 0, 8);
     AddFinalSite(*g, 0, 0, 22, 1, 420);
     AddFinalSite(*g, 0, 0, 3, 1, 300);
     AddFinalSite(*g, 0, 1, 0, 1, 651);
     AddFinalSite(*g, 0, 2, 16, 1, 333);
-    const Lists found = Snapshot(*g, g->bestSites[0]);
+    const Lists found = Snapshot(*g, g->state.bestSites[0]);
 
     g->AlignSites();
 
-    EXPECT_EQ(g->siteTotals[0], 4);
-    EXPECT_EQ(Snapshot(*g, g->bestSites[0]), found);
-    EXPECT_EQ(Snapshot(*g, g->curSites[0]), found);
+    EXPECT_EQ(g->state.siteTotals[0], 4);
+    EXPECT_EQ(Snapshot(*g, g->state.bestSites[0]), found);
+    EXPECT_EQ(Snapshot(*g, g->state.curSites[0]), found);
 }
 
 TEST(SiteAlignment, MatchesTheWordByWordDefinition) {
@@ -320,23 +320,23 @@ TEST(SiteAlignment, MatchesTheWordByWordDefinition) {
         }
         fasta += ">w\n" + word + "\n";
         SamplerFixture g(fasta);
-        g->motifCount = 2;
-        g->bothStrands = c.bothStrands;
+        g.settings.motifCount = 2;
+        g.settings.bothStrands = c.bothStrands;
         g.Setup();
-        SetRecorded(*g, 100);
+        SetRecorded(g.settings, 100);
         SetWidth(*g, 0, 10);
         SetWidth(*g, 1, 7);
         for (int s = 0; s < 6; ++s) {
-            const int n = g->seqs[s].GetLength();
+            const int n = g->inputs.seqs[s].GetLength();
             AddFinalSite(*g, 0, s, static_cast<int>(gen() % (n - 9)), static_cast<int>(gen() % 2),
                          50 + s);
         }
         AddFinalSite(*g, 0, 0, 0, 1, 80);
-        AddFinalSite(*g, 0, 5, g->seqs[5].GetLength() - 10, 0, 80);
+        AddFinalSite(*g, 0, 5, g->inputs.seqs[5].GetLength() - 10, 0, 80);
         AddFinalSite(*g, 0, 6, 0, 0, 10);
         for (int s = 0; s < 4; ++s) AddFinalSite(*g, 1, s, 2 * s, 1, 49);
 
-        const Lists found = Snapshot(*g, g->bestSites[0]);
+        const Lists found = Snapshot(*g, g->state.bestSites[0]);
         std::srand(c.seed);
         const Alignment expected = ReferenceAlign(*g);
         ASSERT_NE(expected.lists[0], found) << "the case must move sites";
@@ -346,12 +346,10 @@ TEST(SiteAlignment, MatchesTheWordByWordDefinition) {
         EXPECT_EQ(std::rand(), nextDraw) << "the same number of draws";
 
         for (int k = 0; k < 2; ++k) {
-            EXPECT_EQ(Snapshot(*g, g->bestSites[k]), expected.lists[k]) << "motif " << k;
-            EXPECT_EQ(Snapshot(*g, g->curSites[k]), expected.lists[k]) << "motif " << k;
-            EXPECT_EQ(g->siteTotals[k], expected.siteTotals[k]) << "motif " << k;
-            EXPECT_EQ(std::vector<int>(g->countMat[k], g->countMat[k] + 4 * g->widths[k]),
-                      expected.countMat[k])
-                << "motif " << k;
+            EXPECT_EQ(Snapshot(*g, g->state.bestSites[k]), expected.lists[k]) << "motif " << k;
+            EXPECT_EQ(Snapshot(*g, g->state.curSites[k]), expected.lists[k]) << "motif " << k;
+            EXPECT_EQ(g->state.siteTotals[k], expected.siteTotals[k]) << "motif " << k;
+            EXPECT_EQ(g->state.countMat[k], expected.countMat[k]) << "motif " << k;
         }
     }
 }

@@ -18,12 +18,11 @@ std::string Letters(int n) {
     return s;
 }
 
-// Rows of the three tallies made by SetZerosMD; RunWork frees them.
-void MakeTallies(CGibbsDP& g, RunWork& work) {
-    work.siteTally.assign(g.seqCount, nullptr);
-    work.moduleTally.assign(g.seqCount, nullptr);
-    work.widthTally.assign(static_cast<std::size_t>(g.motifCount) * kWidthBins, 7);
-    g.SetZerosMD(work.siteTally.data(), work.widthTally.data(), work.moduleTally.data());
+// The three tallies made by SetZerosMD over stores that held other values.
+void MakeTallies(CGibbsDP& g, Tallies& tallies) {
+    tallies.siteTally.assign(1, std::vector<int>(3, 7));
+    tallies.widthTally.assign(static_cast<std::size_t>(g.settings.motifCount) * kWidthBins, 7);
+    g.SetZerosMD(tallies);
 }
 
 // One site counter: position, column 2k + d (motif k, d = 0 forward, 1 reverse), count.
@@ -43,7 +42,7 @@ std::string Describe(const std::vector<Cell>& cells) {
 }
 
 // The non-zero counters of a row of n positions and `columns` columns, by position then column.
-std::vector<Cell> NonZero(const int* row, int n, int columns) {
+std::vector<Cell> NonZero(const std::vector<int>& row, int n, int columns) {
     std::vector<Cell> cells;
     for (int p = 0; p < n; ++p) {
         for (int c = 0; c < columns; ++c) {
@@ -102,23 +101,23 @@ TEST(Tallies, SumNeighborMDPoolsEachStrongCountIntoItsWindowsStrongestCell) {
     for (const PoolCase& c : cases) {
         SCOPED_TRACE(c.what);
         SamplerFixture g(">s0\n" + Letters(30) + "\n>two\nAC\n>empty\n");
-        g->motifCount = c.motifs;
-        g->bothStrands = c.bothStrands;
+        g.settings.motifCount = c.motifs;
+        g.settings.bothStrands = c.bothStrands;
         g.Setup();
-        g->maxIter = 10 + c.recorded;
-        g->burnIn = 10;
-        RunWork work;
-        MakeTallies(*g, work);
+        g.settings.maxIter = 10 + c.recorded;
+        g.settings.burnIn = 10;
+        Tallies tallies;
+        MakeTallies(*g, tallies);
         const int columns = 2 * c.motifs;
         for (const Cell& cell : c.before)
-            work.siteTally[0][cell.pos * columns + cell.column] = cell.count;
-        work.siteTally[1][0] = 50;
-        work.siteTally[1][columns + 1] = 50;
+            tallies.siteTally[0][cell.pos * columns + cell.column] = cell.count;
+        tallies.siteTally[1][0] = 50;
+        tallies.siteTally[1][columns + 1] = 50;
 
-        g->SumNeighborMD(work.siteTally.data());
+        g->SumNeighborMD(tallies);
 
-        EXPECT_EQ(Describe(NonZero(work.siteTally[0], 30, columns)), Describe(c.after));
-        EXPECT_EQ(Describe(NonZero(work.siteTally[1], 2, columns)),
+        EXPECT_EQ(Describe(NonZero(tallies.siteTally[0], 30, columns)), Describe(c.after));
+        EXPECT_EQ(Describe(NonZero(tallies.siteTally[1], 2, columns)),
                   Describe({{0, 0, 50}, {1, 1, 50}}));
     }
 }
@@ -127,33 +126,30 @@ TEST(Tallies, RecordMDCountsModulePositionsSitesAndWidths) {
     for (const int independent : {0, 1}) {
         SCOPED_TRACE(independent ? "-s" : "modules");
         SamplerFixture g(">long\n" + Letters(50) + "\n>short\n" + Letters(12) + "\n>empty\n");
-        g->motifCount = 2;
-        g->moduleLength = 20;
-        g->independent = independent;
+        g.settings.motifCount = 2;
+        g.settings.moduleLength = 20;
+        g.settings.independent = independent;
         g.Setup();
-        g->moduleLength = 20;  // -s would make it the total length
-        g->widths[0] = 10;
-        g->widths[1] = 12;
-        g->modules[0].moduleNum = 2;
-        g->modules[0].moduleStarts = new int[2]{25, 2};
-        g->modules[1].moduleNum = 1;
-        g->modules[1].moduleStarts =
-            new int[1]{0};  // shorter than L: the module is the whole sequence
+        g->state.moduleLength = 20;  // -s would make it the total length
+        g->state.widths[0] = 10;
+        g->state.widths[1] = 12;
+        g->state.modules[0].moduleStarts = {25, 2};
+        g->state.modules[1].moduleStarts = {0};  // shorter than L: the module is the whole sequence
         const auto add = [&](int k, int s, int pos, int strand) {
-            SITEINFO* node = new SITEINFO();
-            node->pos = pos;
-            node->strand = strand;
-            g->AddSite(g->curSites[k][s], node);
+            SITEINFO site;
+            site.pos = pos;
+            site.strand = strand;
+            g->AddSite(g->state.curSites[k][s], site);
         };
         add(0, 0, 4, 1);
         add(0, 0, 7, 0);
         add(1, 1, 3, 0);
-        RunWork work;
-        MakeTallies(*g, work);
-        for (int v : work.widthTally) ASSERT_EQ(v, 0);
+        Tallies tallies;
+        MakeTallies(*g, tallies);
+        for (int v : tallies.widthTally) ASSERT_EQ(v, 0);
 
-        g->RecordMD(work.siteTally.data(), work.widthTally.data(), work.moduleTally.data());
-        g->RecordMD(work.siteTally.data(), work.widthTally.data(), work.moduleTally.data());
+        g->RecordMD(tallies);
+        g->RecordMD(tallies);
 
         std::vector<int> expectedLong(50, 0);
         std::vector<int> expectedShort(12, 0);
@@ -162,12 +158,12 @@ TEST(Tallies, RecordMDCountsModulePositionsSitesAndWidths) {
             for (int p = 25; p < 45; ++p) expectedLong[p] = 2;
             expectedShort.assign(12, 2);
         }
-        EXPECT_EQ(std::vector<int>(work.moduleTally[0], work.moduleTally[0] + 50), expectedLong);
-        EXPECT_EQ(std::vector<int>(work.moduleTally[1], work.moduleTally[1] + 12), expectedShort);
-        EXPECT_EQ(Describe(NonZero(work.siteTally[0], 50, 4)), Describe({{4, 0, 2}, {7, 1, 2}}));
-        EXPECT_EQ(Describe(NonZero(work.siteTally[1], 12, 4)), Describe({{3, 3, 2}}));
+        EXPECT_EQ(tallies.moduleTally[0], expectedLong);
+        EXPECT_EQ(tallies.moduleTally[1], expectedShort);
+        EXPECT_EQ(Describe(NonZero(tallies.siteTally[0], 50, 4)), Describe({{4, 0, 2}, {7, 1, 2}}));
+        EXPECT_EQ(Describe(NonZero(tallies.siteTally[1], 12, 4)), Describe({{3, 3, 2}}));
         for (int i = 0; i < 2 * kWidthBins; ++i) {
-            EXPECT_EQ(work.widthTally[i], i == 10 || i == kWidthBins + 12 ? 2 : 0)
+            EXPECT_EQ(tallies.widthTally[i], i == 10 || i == kWidthBins + 12 ? 2 : 0)
                 << "width bin " << i;
         }
     }

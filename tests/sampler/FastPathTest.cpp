@@ -40,38 +40,39 @@ std::string MixedFasta(unsigned seed, int sequences, int minLength, int maxLengt
 // ---- plain definitions ----
 
 void PlainTables(CGibbsDP& g, std::vector<std::vector<double>>& tables, double** motifProb) {
-    const int K = g.motifCount;
-    for (int s = 0; s < g.seqCount; ++s) {
-        const int n = g.seqs[s].GetLength();
+    const int K = g.settings.motifCount;
+    for (int s = 0; s < g.inputs.seqCount; ++s) {
+        const int n = g.inputs.seqs[s].GetLength();
         for (int j = 0; j < n; ++j) {
             for (int k = 0; k < K; ++k) {
-                const int w = g.widths[k];
+                const int w = g.state.widths[k];
                 double* row = tables[s].data() + j * (2 * K + 1);
                 if (j < w - 1) {
                     row[2 * k] = row[2 * k + 1] = -2000;
                     continue;
                 }
-                const CString word = g.seqs[s].Mid(j - w + 1, w);
+                const CString word = g.inputs.seqs[s].Mid(j - w + 1, w);
                 if (word.Find("N") >= 0 || word.Find("n") >= 0) {
                     row[2 * k] = row[2 * k + 1] = -2000;
                     continue;
                 }
                 row[2 * k] = g.CalLogMotifPr(word, motifProb[k]);
                 row[2 * k + 1] =
-                    g.bothStrands ? g.CalLogMotifPr(Reverse(word), motifProb[k]) : -2000;
+                    g.settings.bothStrands ? g.CalLogMotifPr(Reverse(word), motifProb[k]) : -2000;
             }
         }
     }
 }
 
 double SiteTerm(const CGibbsDP& g, const double* row, int k, const double* pi) {
-    if (g.bothStrands) return LogSum(row[2 * k], row[2 * k + 1]) + std::log(pi[k]) + std::log(0.5);
+    if (g.settings.bothStrands)
+        return LogSum(row[2 * k], row[2 * k + 1]) + std::log(pi[k]) + std::log(0.5);
     return row[2 * k] + std::log(pi[k]);
 }
 
 void PlainModuleLogPr(const CGibbsDP& g, int end, int span, const double* table, const double* pi,
                       double* out) {
-    const int K = g.motifCount;
+    const int K = g.settings.motifCount;
     const int stride = 2 * K + 1;
     const int first = end - span + 1;
     out[0] = table[first * stride + 2 * K] + std::log(pi[K]);
@@ -79,9 +80,9 @@ void PlainModuleLogPr(const CGibbsDP& g, int end, int span, const double* table,
         const double* row = table + (first + t) * stride;
         out[t] = out[t - 1] + row[2 * K] + std::log(pi[K]);
         for (int k = 0; k < K; ++k) {
-            if (t + 1 < g.widths[k]) continue;
+            if (t + 1 < g.state.widths[k]) continue;
             double site = SiteTerm(g, row, k, pi);
-            if (t + 1 > g.widths[k]) site += out[t - g.widths[k]];
+            if (t + 1 > g.state.widths[k]) site += out[t - g.state.widths[k]];
             out[t] = LogSum(out[t], site);
         }
     }
@@ -89,17 +90,17 @@ void PlainModuleLogPr(const CGibbsDP& g, int end, int span, const double* table,
 
 void PlainSampleModule(CGibbsDP& g, int s, double x, const double* pi, const double* table,
                        int* lengthMove) {
-    const int n = g.seqs[s].GetLength();
+    const int n = g.inputs.seqs[s].GetLength();
     if (n == 0) {
         g.ExcludeCurSeq(s);
-        g.modules[s].logRatio = g.modules[s].moveLogRatio = 0.0;
+        g.state.modules[s].logRatio = g.state.modules[s].moveLogRatio = 0.0;
         return;
     }
-    const int K = g.motifCount;
+    const int K = g.settings.motifCount;
     const int stride = 2 * K + 1;
     std::vector<double> G(n), W(n), F(n);
     PlainModuleLogPr(g, n - 1, n, table, pi, G.data());
-    const int a = std::min(g.moduleLength, n);
+    const int a = std::min(g.state.moduleLength, n);
     for (int i = 0; i <= a - 2; ++i) F[i] = (i ? F[i - 1] : 0.0) + table[i * stride + 2 * K];
     auto Fm = [&](int i) { return i < 0 ? 0.0 : F[i]; };
     for (int i = a - 1; i < n; ++i) {
@@ -108,7 +109,7 @@ void PlainSampleModule(CGibbsDP& g, int s, double x, const double* pi, const dou
                       Fm(i - a) + std::log(x) + W[i]);
     }
     g.ExcludeCurSeq(s);
-    MODULEINFO& mod = g.modules[s];
+    MODULEINFO& mod = g.state.modules[s];
     mod.logRatio = mod.moveLogRatio = 0.0;
     std::vector<int> starts;
     int i = n - 1;
@@ -117,14 +118,14 @@ void PlainSampleModule(CGibbsDP& g, int s, double x, const double* pi, const dou
             i == a - 1 ? std::log(x) + W[i] - F[i] : F[i - a] + W[i] + std::log(x) - F[i];
         bool accept = false;
         if (e > -200) accept = std::rand() / 2147483647.0 < std::exp(e);
-        if (g.independent) accept = true;
+        if (g.settings.independent) accept = true;
         if (!accept) {
             --i;
             continue;
         }
         const int start = i - a + 1;
         starts.push_back(start);
-        mod.logRatio += W[i] - g.CalLogBgPr(g.seqs[s].Mid(start, a));
+        mod.logRatio += W[i] - g.CalLogBgPr(g.inputs.seqs[s].Mid(start, a));
         if (*lengthMove >= 0) {
             const int h = g.lengthStep;
             const int e0 = *lengthMove == 0   ? start - h
@@ -135,8 +136,8 @@ void PlainSampleModule(CGibbsDP& g, int s, double x, const double* pi, const dou
             if (e0 < 0 || e1 >= n) {
                 *lengthMove = -1;
             } else {
-                mod.moveLogRatio +=
-                    (e0 == 0 ? G[e1] : G[e1] - G[e0 - 1]) - g.CalLogBgPr(g.seqs[s].Mid(e0, h));
+                mod.moveLogRatio += (e0 == 0 ? G[e1] : G[e1] - G[e0 - 1]) -
+                                    g.CalLogBgPr(g.inputs.seqs[s].Mid(e0, h));
             }
         }
         i = start - 1;
@@ -146,18 +147,14 @@ void PlainSampleModule(CGibbsDP& g, int s, double x, const double* pi, const dou
             if (starts[j - 1] - (starts[j] + a) < g.lengthStep) *lengthMove = -1;
         }
     }
-    mod.moduleNum = static_cast<int>(starts.size());
-    if (mod.moduleNum) {
-        mod.moduleStarts = new int[mod.moduleNum];
-        for (int j = 0; j < mod.moduleNum; ++j) mod.moduleStarts[j] = starts[j];
-    }
+    mod.moduleStarts = starts;
 }
 
 void PlainSampleSites(CGibbsDP& g, const double* pi, const double* table, int s, int end, int n) {
-    const int K = g.motifCount;
+    const int K = g.settings.motifCount;
     const int stride = 2 * K + 1;
     const int b = end - n + 1;
-    const int wMin = g.widths[Minimum(g.widths, K)];
+    const int wMin = g.state.widths[Minimum(g.state.widths.data(), K)];
     std::vector<double> H(n);
     H[0] = table[b * stride + 2 * K];
     for (int t = 1; t < n; ++t) {
@@ -165,22 +162,22 @@ void PlainSampleSites(CGibbsDP& g, const double* pi, const double* table, int s,
         H[t] = H[t - 1] + row[2 * K];
         if (t + 1 >= wMin) H[t] = H[t] + std::log(pi[K]);
         for (int k = 0; k < K; ++k) {
-            if (t + 1 < g.widths[k]) continue;
+            if (t + 1 < g.state.widths[k]) continue;
             double site = SiteTerm(g, row, k, pi);
-            if (t + 1 > g.widths[k]) site += H[t - g.widths[k]];
+            if (t + 1 > g.state.widths[k]) site += H[t - g.state.widths[k]];
             H[t] = LogSum(H[t], site);
         }
     }
-    const double z = g.bothStrands ? 0.5 : 1.0;
+    const double z = g.settings.bothStrands ? 0.5 : 1.0;
     int t = n - 1;
     while (t >= wMin - 1) {
         std::vector<double> cum;
         std::vector<std::pair<int, int>> who;
         double running = 0.0;
         for (int k = 0; k < K; ++k) {
-            for (int d = 0; d < (g.bothStrands ? 2 : 1); ++d) {
+            for (int d = 0; d < (g.settings.bothStrands ? 2 : 1); ++d) {
                 const double m = table[(b + t) * stride + 2 * k + d];
-                const int w = g.widths[k];
+                const int w = g.state.widths[k];
                 double v;
                 if (t >= w)
                     v = H[t - w] + m + std::log(pi[k]) + std::log(z);
@@ -207,13 +204,13 @@ void PlainSampleSites(CGibbsDP& g, const double* pi, const double* table, int s,
             continue;
         }
         const int k = who[chosen].first;
-        const int w = g.widths[k];
-        SITEINFO* node = new SITEINFO();
-        node->pos = b + t - w + 1;
-        node->strand = who[chosen].second == 0 ? 1 : 0;
-        node->site =
-            node->strand ? g.seqs[s].Mid(node->pos, w) : Reverse(g.seqs[s].Mid(node->pos, w));
-        g.AddSite(g.curSites[k][s], node);
+        const int w = g.state.widths[k];
+        SITEINFO site;
+        site.pos = b + t - w + 1;
+        site.strand = who[chosen].second == 0 ? 1 : 0;
+        site.site = site.strand ? g.inputs.seqs[s].Mid(site.pos, w)
+                                : Reverse(g.inputs.seqs[s].Mid(site.pos, w));
+        g.AddSite(g.state.curSites[k][s], site);
         t -= w;
     }
 }
@@ -231,10 +228,10 @@ TEST_P(FastPath, TablesRecursionsAndDrawsMatchThePlainDefinitions) {
     const std::string fasta = MixedFasta(11, 9, 0, 420) + ">short\nACG\n>empty\n";
     SamplerFixture fast(fasta);
     SamplerFixture plain(fasta);
-    for (CGibbsDP* g : {&fast.sampler, &plain.sampler}) {
-        g->bothStrands = c.bothStrands;
-        g->moduleLength = c.moduleLength;
-        g->independent = c.independent;
+    for (SamplerFixture* g : {&fast, &plain}) {
+        g->settings.bothStrands = c.bothStrands;
+        g->settings.moduleLength = c.moduleLength;
+        g->settings.independent = c.independent;
     }
     fast.Setup(21);
     plain.Setup(21);
@@ -243,13 +240,13 @@ TEST_P(FastPath, TablesRecursionsAndDrawsMatchThePlainDefinitions) {
     std::srand(99);
     plain->RandPickSite();
 
-    const int K = fast->motifCount;
-    const int S = fast->seqCount;
+    const int K = fast.settings.motifCount;
+    const int S = fast->inputs.seqCount;
     std::vector<int> lengths(S);
     std::vector<std::vector<double>> fastStore(S), plainStore(S);
     std::vector<double*> fastTables(S), plainTables(S);
     for (int s = 0; s < S; ++s) {
-        lengths[s] = fast->seqs[s].GetLength();
+        lengths[s] = fast->inputs.seqs[s].GetLength();
         fastStore[s].assign(lengths[s] * (2 * K + 1), 0.0);
         plainStore[s] = fastStore[s];
         fastTables[s] = fastStore[s].data();
@@ -262,7 +259,7 @@ TEST_P(FastPath, TablesRecursionsAndDrawsMatchThePlainDefinitions) {
     int modulesDrawn = 0;
     int sitesDrawn = 0;
     MotifMatrices theta(K);
-    for (int k = 0; k < K; ++k) theta.Resize(k, fast->widths[k]);
+    for (int k = 0; k < K; ++k) theta.Resize(k, fast->state.widths[k]);
     for (int iteration = 0; iteration < 12; ++iteration) {
         double x = 0.0;
         std::srand(1000 + iteration);
@@ -298,24 +295,24 @@ TEST_P(FastPath, TablesRecursionsAndDrawsMatchThePlainDefinitions) {
         EXPECT_EQ(fastMove, plainMove);
         std::srand(3000 + iteration);
         for (int s = 0; s < S; ++s) {
-            const int m = std::min(fast->moduleLength, lengths[s]);
-            for (int j = 0; j < fast->modules[s].moduleNum; ++j) {
-                const int start = fast->modules[s].moduleStarts[j];
+            const int m = std::min(fast->state.moduleLength, lengths[s]);
+            for (int j = 0; j < fast->state.modules[s].moduleNum(); ++j) {
+                const int start = fast->state.modules[s].moduleStarts[j];
                 fast->SampleSites(pi.data(), fastTables[s], s, start + m - 1, m);
             }
         }
         std::srand(3000 + iteration);
         for (int s = 0; s < S; ++s) {
-            const int m = std::min(plain->moduleLength, lengths[s]);
-            for (int j = 0; j < plain->modules[s].moduleNum; ++j) {
-                const int start = plain->modules[s].moduleStarts[j];
+            const int m = std::min(plain->state.moduleLength, lengths[s]);
+            for (int j = 0; j < plain->state.modules[s].moduleNum(); ++j) {
+                const int start = plain->state.modules[s].moduleStarts[j];
                 PlainSampleSites(*plain, pi.data(), plainTables[s], s, start + m - 1, m);
             }
         }
         ExpectSameSample(*fast, *plain);
         EXPECT_EQ(fast->CalLogPostPrSample(), plain->CalLogPostPrSample());
-        modulesDrawn += fast->CountModule(fast->modules);
-        for (int k = 0; k < K; ++k) sitesDrawn += fast->siteTotals[k];
+        modulesDrawn += fast->CountModule(fast->state.modules);
+        for (int k = 0; k < K; ++k) sitesDrawn += fast->state.siteTotals[k];
     }
     EXPECT_GT(modulesDrawn, 10);  // the comparison covered real samples
     EXPECT_GT(sitesDrawn, 10);

@@ -37,18 +37,13 @@ std::string FastaOfLengths(const std::vector<int>& lengths) {
 }
 
 void SetStarts(CGibbsDP& g, int s, const std::vector<int>& starts) {
-    MODULEINFO& mod = g.modules[s];
-    delete[] mod.moduleStarts;
-    mod.moduleNum = static_cast<int>(starts.size());
-    mod.moduleStarts = starts.empty() ? nullptr : new int[starts.size()];
-    std::copy(starts.begin(), starts.end(), mod.moduleStarts);
+    g.state.modules[s].moduleStarts = starts;
 }
 
 std::vector<std::vector<int>> Starts(const CGibbsDP& g) {
-    std::vector<std::vector<int>> all(g.seqCount);
-    for (int s = 0; s < g.seqCount; ++s) {
-        all[s].assign(g.modules[s].moduleStarts,
-                      g.modules[s].moduleStarts + g.modules[s].moduleNum);
+    std::vector<std::vector<int>> all(g.inputs.seqCount);
+    for (int s = 0; s < g.inputs.seqCount; ++s) {
+        all[s] = g.state.modules[s].moduleStarts;
     }
     return all;
 }
@@ -56,11 +51,11 @@ std::vector<std::vector<int>> Starts(const CGibbsDP& g) {
 // Every module window of min(L, n) letters lies inside its sequence, the
 // modules of a sequence do not overlap, and every site lies inside a module.
 void ExpectWindowsInside(CGibbsDP& g, const std::string& when) {
-    for (int s = 0; s < g.seqCount; ++s) {
-        const int n = g.seqs[s].GetLength();
-        const int m = std::min(g.moduleLength, n);
-        const MODULEINFO& mod = g.modules[s];
-        for (int j = 0; j < mod.moduleNum; ++j) {
+    for (int s = 0; s < g.inputs.seqCount; ++s) {
+        const int n = g.inputs.seqs[s].GetLength();
+        const int m = std::min(g.state.moduleLength, n);
+        const MODULEINFO& mod = g.state.modules[s];
+        for (int j = 0; j < mod.moduleNum(); ++j) {
             const int start = mod.moduleStarts[j];
             ASSERT_GE(start, 0) << when << ", sequence " << s;
             ASSERT_LE(start + m, n) << when << ", sequence " << s;
@@ -68,15 +63,15 @@ void ExpectWindowsInside(CGibbsDP& g, const std::string& when) {
                 ASSERT_GE(mod.moduleStarts[j - 1], start + m) << when << ", sequence " << s;
             }
         }
-        for (int k = 0; k < g.motifCount; ++k) {
-            for (const SITEINFO* node = g.curSites[k][s]->next; node; node = node->next) {
-                const int w = node->site.GetLength();
+        for (int k = 0; k < g.settings.motifCount; ++k) {
+            for (const SITEINFO& node : g.state.curSites[k][s]) {
+                const int w = node.site.GetLength();
                 bool inside = false;
-                for (int j = 0; j < mod.moduleNum; ++j) {
+                for (int j = 0; j < mod.moduleNum(); ++j) {
                     const int start = mod.moduleStarts[j];
-                    inside = inside || (node->pos >= start && node->pos + w <= start + m);
+                    inside = inside || (node.pos >= start && node.pos + w <= start + m);
                 }
-                ASSERT_TRUE(inside) << when << ", sequence " << s << ", site at " << node->pos;
+                ASSERT_TRUE(inside) << when << ", sequence " << s << ", site at " << node.pos;
             }
         }
     }
@@ -141,12 +136,12 @@ TEST(ModuleLength, AcceptanceAndNewStarts) {
         }
         for (const unsigned int seed : seeds) {
             SamplerFixture f(FastaOfLengths(lengths));
-            f->motifCount = 1;
-            f->moduleLength = 100;
+            f.settings.motifCount = 1;
+            f.settings.moduleLength = 100;
             f.Setup();
-            for (int s = 0; s < f->seqCount; ++s) {
+            for (int s = 0; s < f->inputs.seqCount; ++s) {
                 SetStarts(*f, s, starts[s]);
-                f->modules[s].moveLogRatio = c.ratios[s];
+                f->state.modules[s].moveLogRatio = c.ratios[s];
             }
             const std::vector<int> ref = Draws(seed, 2);
             std::srand(seed);
@@ -155,11 +150,11 @@ TEST(ModuleLength, AcceptanceAndNewStarts) {
             EXPECT_EQ(std::rand(), ref[drawn ? 1 : 0]) << "random numbers taken, seed " << seed;
             const bool accepted = drawn ? ref[0] / kRandMax < c.threshold : c.acceptedWithoutDraw;
             if (!accepted) {
-                EXPECT_EQ(f->moduleLength, 100) << "seed " << seed;
+                EXPECT_EQ(f->state.moduleLength, 100) << "seed " << seed;
                 EXPECT_EQ(Starts(*f), starts) << "seed " << seed;
                 continue;
             }
-            EXPECT_EQ(f->moduleLength, c.move <= 1 ? 110 : 90) << "seed " << seed;
+            EXPECT_EQ(f->state.moduleLength, c.move <= 1 ? 110 : 90) << "seed " << seed;
             EXPECT_EQ(Starts(*f), c.newStarts) << "seed " << seed;
         }
     }
@@ -193,49 +188,48 @@ TEST(ModuleLength, ChoiceOfTheMove) {
         for (int proposed = 0; proposed < 4; ++proposed) {
             SCOPED_TRACE("proposed move " + std::to_string(proposed));
             SamplerFixture f(FastaOfLengths(c.lengths));
-            f->motifCount = 2;
-            f->moduleLength = c.L;
-            f->fixModuleLength = c.fixModuleLength;
-            f->maxIter = 40;
-            f->burnIn = 10;
-            RunWork work;
+            f.settings.motifCount = 2;
+            f.settings.moduleLength = c.L;
+            f.settings.fixModuleLength = c.fixModuleLength;
+            f.settings.maxIter = 40;
+            f.settings.burnIn = 10;
             testing::internal::CaptureStdout();
-            f->SetUpRun(work);
+            ASSERT_TRUE(f.run.SetUpRun()) << f.run.setupError.line;
             testing::internal::GetCapturedStdout();
 
             unsigned int seed = 1;
             while (Draws(seed, 1)[0] % 4 != proposed) ++seed;
             std::srand(seed);
-            f->RunIteration(f->burnIn + c.tAfterBurnIn, work);
+            f.run.RunIteration(f.settings.burnIn + c.tAfterBurnIn);
 
             const bool kept = std::find(c.kept.begin(), c.kept.end(), proposed) != c.kept.end();
             if (!kept) {
-                EXPECT_EQ(work.lengthMove, -1);
-                EXPECT_EQ(f->moduleLength, c.L);
+                EXPECT_EQ(f.run.work.lengthMove, -1);
+                EXPECT_EQ(f->state.moduleLength, c.L);
                 continue;
             }
             const bool grow = proposed <= 1;
             const int a = c.L;
             bool reason = false;  // an edge window outside a sequence, or modules too close
-            for (int s = 0; s < f->seqCount; ++s) {
+            for (int s = 0; s < f->inputs.seqCount; ++s) {
                 const int n = c.lengths[s];
                 const int m = std::min(a, n);
-                const MODULEINFO& mod = f->modules[s];
-                for (int j = 0; j < mod.moduleNum; ++j) {
+                const MODULEINFO& mod = f->state.modules[s];
+                for (int j = 0; j < mod.moduleNum(); ++j) {
                     const int start = mod.moduleStarts[j];
                     if (proposed == 0 && start < 10) reason = true;
                     if (proposed == 1 && start + m + 10 > n) reason = true;
                     if (grow && j > 0 && mod.moduleStarts[j - 1] - (start + m) < 10) reason = true;
                 }
             }
-            if (work.lengthMove == -1) {
+            if (f.run.work.lengthMove == -1) {
                 EXPECT_TRUE(grow && reason) << "cancelled without a reason";
-                EXPECT_EQ(f->moduleLength, c.L);
+                EXPECT_EQ(f->state.moduleLength, c.L);
             } else {
-                EXPECT_EQ(work.lengthMove, proposed);
+                EXPECT_EQ(f.run.work.lengthMove, proposed);
                 const int changed = grow ? c.L + 10 : c.L - 10;
-                EXPECT_TRUE(f->moduleLength == c.L || f->moduleLength == changed)
-                    << f->moduleLength;
+                EXPECT_TRUE(f->state.moduleLength == c.L || f->state.moduleLength == changed)
+                    << f->state.moduleLength;
             }
         }
     }
@@ -246,21 +240,21 @@ TEST(ModuleLength, ChoiceOfTheMove) {
 // length does move.
 TEST(ModuleLength, RunKeepsModuleWindowsInsideTheSequences) {
     SamplerFixture f(ReadFile(DataPath("moves_short.fa")));
-    f->fixModuleLength = 0;
-    f->maxIter = 300;
-    f->burnIn = 60;
-    f->seed = 11;
-    RunWork work;
+    f.settings.fixModuleLength = 0;
+    f.settings.maxIter = 300;
+    f.settings.burnIn = 60;
+    f.run.setup.seed = 11;
     testing::internal::CaptureStdout();
-    f->SetUpRun(work);
-    std::vector<int> lengthsSeen = {f->moduleLength};
-    for (int t = 1; t <= f->maxIter; ++t) {
-        f->RunIteration(t, work);
+    ASSERT_TRUE(f.run.SetUpRun()) << f.run.setupError.line;
+    std::vector<int> lengthsSeen = {f->state.moduleLength};
+    for (int t = 1; t <= f.settings.maxIter; ++t) {
+        f.run.RunIteration(t);
         ExpectWindowsInside(*f, "iteration " + std::to_string(t));
-        if (f->moduleLength != lengthsSeen.back()) lengthsSeen.push_back(f->moduleLength);
+        if (f->state.moduleLength != lengthsSeen.back())
+            lengthsSeen.push_back(f->state.moduleLength);
         if (testing::Test::HasFatalFailure()) break;
     }
-    f->FinishRun(work);
+    f.run.FinishRun();
     testing::internal::GetCapturedStdout();
     EXPECT_GT(lengthsSeen.size(), 1u);
     for (const int L : lengthsSeen) {

@@ -42,16 +42,16 @@ std::vector<double> HandTable(int n, int K) {
 // way written out as its product of factors.
 double TokenModel(const CGibbsDP& g, const std::vector<double>& table,
                   const std::vector<double>& pi, int first, int last) {
-    const int K = g.motifCount;
+    const int K = g.settings.motifCount;
     const int stride = 2 * K + 1;
     std::function<double(int)> from = [&](int p) -> double {
         if (p > last) return 1.0;
         double total = pi[K] * std::exp(table[p * stride + 2 * K]) * from(p + 1);
         for (int k = 0; k < K; ++k) {
-            const int end = p + g.widths[k] - 1;
+            const int end = p + g.state.widths[k] - 1;
             if (end > last || end == first) continue;  // no site ends at the stretch's first letter
             const double* row = table.data() + end * stride;
-            const double site = g.bothStrands
+            const double site = g.settings.bothStrands
                                     ? 0.5 * (std::exp(row[2 * k]) + std::exp(row[2 * k + 1]))
                                     : std::exp(row[2 * k]);
             total += pi[k] * site * from(end + 1);
@@ -70,9 +70,10 @@ struct Tables {
 // Background and motif slots of every sequence for the given matrices.
 Tables RealTables(CGibbsDP& g, std::vector<std::vector<double>> matrices) {
     Tables t;
-    for (int s = 0; s < g.seqCount; ++s) {
-        t.lengths.push_back(g.seqs[s].GetLength());
-        t.store.emplace_back(static_cast<std::size_t>(t.lengths.back()) * (2 * g.motifCount + 1));
+    for (int s = 0; s < g.inputs.seqCount; ++s) {
+        t.lengths.push_back(g.inputs.seqs[s].GetLength());
+        t.store.emplace_back(static_cast<std::size_t>(t.lengths.back()) *
+                             (2 * g.settings.motifCount + 1));
     }
     for (auto& block : t.store) t.rows.push_back(block.data());
     g.CalLogBgPrPos(t.rows.data(), t.lengths.data());
@@ -115,11 +116,11 @@ TEST(ModuleSampling, InModuleMixtureIsTheTokenModel) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SamplerFixture f(">s\n" + Letters(8) + "\n");
-        f->motifCount = 2;
-        f->bothStrands = c.bothStrands;
+        f.settings.motifCount = 2;
+        f.settings.bothStrands = c.bothStrands;
         f.Setup();
-        f->widths[0] = 2;
-        f->widths[1] = 3;
+        f->state.widths[0] = 2;
+        f->state.widths[1] = 3;
         const std::vector<double> table = HandTable(8, 2);
         const std::vector<double> pi = {0.2, 0.1, 0.7};
         std::vector<double> out(c.span);
@@ -145,10 +146,10 @@ TEST(ModuleSampling, ForwardRecursionSumsOverModulePlacements) {
     for (const Case c : {Case{6, 200}, Case{6, 6}, Case{9, 3}, Case{10, 4}}) {
         SCOPED_TRACE("n = " + std::to_string(c.n) + ", L = " + std::to_string(c.L));
         SamplerFixture f(">s\n" + Letters(c.n) + "\n");
-        f->motifCount = 1;
-        f->moduleLength = c.L;
+        f.settings.motifCount = 1;
+        f.settings.moduleLength = c.L;
         f.Setup();
-        f->widths[0] = 2;
+        f->state.widths[0] = 2;
         const int n = c.n;
         const int a = std::min(c.L, n);
         const std::vector<double> table = HandTable(n, 1);
@@ -195,16 +196,16 @@ TEST(ModuleSampling, SequenceNoLongerThanTheModule) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SamplerFixture f(">s\n" + c.seq + "\n");
-        f->motifCount = 2;
+        f.settings.motifCount = 2;
         f.Setup();
         const int n = static_cast<int>(c.seq.size());
-        Tables t = RealTables(
-            *f, {WordMatrix(Letters(f->widths[0])), WordMatrix(Letters(f->widths[1], 2))});
+        Tables t = RealTables(*f, {WordMatrix(Letters(f->state.widths[0])),
+                                   WordMatrix(Letters(f->state.widths[1], 2))});
         std::vector<double> pi = {0.02, 0.03, 0.95};
         std::vector<double> G(n), W(n), F(n);
         f->ModuleForward(t.rows[0], n, c.x, pi.data(), G.data(), W.data(), F.data(), nullptr);
         const double p = std::exp(std::log(c.x) + G[n - 1] - F[n - 1]);
-        const double ratio = G[n - 1] - f->CalLogBgPr(f->seqs[0]);
+        const double ratio = G[n - 1] - f->CalLogBgPr(f->inputs.seqs[0]);
         int accepted = 0;
         for (unsigned seed = 1; seed <= 40; ++seed) {
             std::srand(seed);
@@ -214,8 +215,8 @@ TEST(ModuleSampling, SequenceNoLongerThanTheModule) {
             f->ApproxSampleCurSeq(0, c.x, pi.data(), t.rows[0], &move);
             const int next = std::rand();
             EXPECT_EQ(next, ValueAfter(seed, 1)) << "one draw, seed " << seed;
-            const MODULEINFO& mod = f->modules[0];
-            ASSERT_EQ(mod.moduleNum, expected ? 1 : 0) << "seed " << seed;
+            const MODULEINFO& mod = f->state.modules[0];
+            ASSERT_EQ(mod.moduleNum(), expected ? 1 : 0) << "seed " << seed;
             if (expected) {
                 EXPECT_EQ(mod.moduleStarts[0], 0);
                 ExpectClose(mod.logRatio, ratio, "logRatio");
@@ -307,12 +308,12 @@ TEST(ModuleSampling, BackwardDrawAndLengthMoves) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SamplerFixture f(">s\n" + Letters(c.n) + "\n");
-        f->motifCount = 1;
-        f->moduleLength = c.L;
-        f->independent = c.independent;
+        f.settings.motifCount = 1;
+        f.settings.moduleLength = c.L;
+        f.settings.independent = c.independent;
         f.Setup();
         const int n = c.n;
-        const int a = std::min(f->moduleLength, n);
+        const int a = std::min(f->state.moduleLength, n);
         const double x = 0.3;
         std::vector<double> G(n), W(n, -1000.0), F(n, 0.0);
         for (int i = 0; i < n; ++i) G[i] = -0.5 * (i + 1) - 0.01 * i * i;
@@ -323,15 +324,15 @@ TEST(ModuleSampling, BackwardDrawAndLengthMoves) {
         const int next = std::rand();
         EXPECT_EQ(next, ValueAfter(9, c.draws)) << "draws";
 
-        const MODULEINFO& mod = f->modules[0];
-        ASSERT_EQ(mod.moduleNum, static_cast<int>(c.starts.size()));
-        EXPECT_EQ(mod.moduleStarts == nullptr, c.starts.empty());
+        const MODULEINFO& mod = f->state.modules[0];
+        ASSERT_EQ(mod.moduleNum(), static_cast<int>(c.starts.size()));
+        EXPECT_EQ(mod.moduleStarts.empty(), c.starts.empty());
         double logRatio = 0.0;
         double moveLogRatio = 0.0;
         for (std::size_t j = 0; j < c.starts.size(); ++j) {
             const int start = c.starts[j];
             EXPECT_EQ(mod.moduleStarts[j], start) << "module " << j;
-            logRatio += W[start + a - 1] - f->CalLogBgPr(f->seqs[0].Mid(start, a));
+            logRatio += W[start + a - 1] - f->CalLogBgPr(f->inputs.seqs[0].Mid(start, a));
             if (static_cast<int>(j) < c.moveModules) {
                 const int h = f->lengthStep;
                 const int e0 = c.move == 0   ? start - h
@@ -339,8 +340,8 @@ TEST(ModuleSampling, BackwardDrawAndLengthMoves) {
                                : c.move == 2 ? start
                                              : start + a - h;
                 const int e1 = e0 + h - 1;
-                moveLogRatio +=
-                    (e0 == 0 ? G[e1] : G[e1] - G[e0 - 1]) - f->CalLogBgPr(f->seqs[0].Mid(e0, h));
+                moveLogRatio += (e0 == 0 ? G[e1] : G[e1] - G[e0 - 1]) -
+                                f->CalLogBgPr(f->inputs.seqs[0].Mid(e0, h));
             }
         }
         ExpectClose(mod.logRatio, logRatio, "logRatio");
@@ -352,8 +353,8 @@ TEST(ModuleSampling, BackwardDrawAndLengthMoves) {
 // A move cancelled in one sequence gathers nothing in the later ones.
 TEST(ModuleSampling, CancelledMoveStaysCancelled) {
     SamplerFixture f(">a\n" + Letters(60) + "\n>b\n" + Letters(60, 1) + "\n");
-    f->motifCount = 1;
-    f->moduleLength = 20;
+    f.settings.motifCount = 1;
+    f.settings.moduleLength = 20;
     f.Setup();
     const double x = 0.3;
     std::vector<double> G(60), W(60, -1000.0), F(60, 0.0);
@@ -363,9 +364,9 @@ TEST(ModuleSampling, CancelledMoveStaysCancelled) {
     f->SampleModule(W.data(), F.data(), x, 60, 0, &move, G.data());
     EXPECT_EQ(move, -1);
     f->SampleModule(W.data(), F.data(), x, 60, 1, &move, G.data());
-    EXPECT_EQ(f->modules[1].moduleNum, 2);
-    EXPECT_EQ(f->modules[1].moveLogRatio, 0.0);
-    EXPECT_NE(f->modules[1].logRatio, 0.0);
+    EXPECT_EQ(f->state.modules[1].moduleNum(), 2);
+    EXPECT_EQ(f->state.modules[1].moveLogRatio, 0.0);
+    EXPECT_NE(f->state.modules[1].logRatio, 0.0);
 }
 
 // Drawn over a real table: modules ordered highest first, apart by at least
@@ -377,9 +378,9 @@ TEST(ModuleSampling, DrawnModulesOverARealTable) {
     for (const int move : {-1, 0, 1, 2, 3}) {
         SCOPED_TRACE("move " + std::to_string(move));
         SamplerFixture f(">s\n" + seq + "\n");
-        f->motifCount = 1;
-        f->moduleLength = 40;
-        f->minWidth = f->maxWidth = 12;
+        f.settings.motifCount = 1;
+        f.settings.moduleLength = 40;
+        f.settings.minWidth = f.settings.maxWidth = 12;
         f.Setup();
         Tables t = RealTables(*f, {WordMatrix(word)});
         std::vector<double> pi = {0.2, 0.8};
@@ -395,18 +396,18 @@ TEST(ModuleSampling, DrawnModulesOverARealTable) {
             std::srand(seed);
             int pending = move;
             f->ApproxSampleCurSeq(0, x, pi.data(), t.rows[0], &pending);
-            const MODULEINFO& mod = f->modules[0];
+            const MODULEINFO& mod = f->state.modules[0];
             double logRatio = 0.0;
             double moveLogRatio = 0.0;
             bool cancelled = false;
-            for (int j = 0; j < mod.moduleNum; ++j) {
+            for (int j = 0; j < mod.moduleNum(); ++j) {
                 const int start = mod.moduleStarts[j];
                 ASSERT_GE(start, 0);
                 ASSERT_LE(start + a, n);
                 if (j > 0) {
                     ASSERT_GE(mod.moduleStarts[j - 1] - start, a) << "modules overlap";
                 }
-                logRatio += W[start + a - 1] - f->CalLogBgPr(f->seqs[0].Mid(start, a));
+                logRatio += W[start + a - 1] - f->CalLogBgPr(f->inputs.seqs[0].Mid(start, a));
                 if (move < 0 || cancelled) continue;
                 const int e0 = move == 0   ? start - h
                                : move == 1 ? start + a
@@ -417,22 +418,22 @@ TEST(ModuleSampling, DrawnModulesOverARealTable) {
                     continue;
                 }
                 moveLogRatio += (e0 == 0 ? G[e0 + h - 1] : G[e0 + h - 1] - G[e0 - 1]) -
-                                f->CalLogBgPr(f->seqs[0].Mid(e0, h));
+                                f->CalLogBgPr(f->inputs.seqs[0].Mid(e0, h));
             }
             // a grow move also ends when it would make two modules overlap
             bool tooClose = false;
-            for (int j = 1; j < mod.moduleNum; ++j) {
+            for (int j = 1; j < mod.moduleNum(); ++j) {
                 tooClose = tooClose || mod.moduleStarts[j - 1] - (mod.moduleStarts[j] + a) < h;
             }
             tooClose = tooClose && (move == 0 || move == 1);
-            drawn += mod.moduleNum;
+            drawn += mod.moduleNum();
             ExpectClose(mod.logRatio, logRatio, "logRatio, seed " + std::to_string(seed));
             if (!tooClose) {
                 ExpectClose(mod.moveLogRatio, moveLogRatio,
                             "moveLogRatio, seed " + std::to_string(seed));
             }
             EXPECT_EQ(pending, cancelled || tooClose ? -1 : move) << "seed " << seed;
-            kept += pending >= 0 && mod.moduleNum > 1;
+            kept += pending >= 0 && mod.moduleNum() > 1;
         }
         EXPECT_GT(drawn, 25);
         if (move >= 0) {
@@ -445,57 +446,56 @@ TEST(ModuleSampling, DrawnModulesOverARealTable) {
 // other than A, C, G, T counts nowhere) and empties its lists and modules.
 TEST(ModuleSampling, ExcludeTakesTheSequenceOutOfTheSample) {
     SamplerFixture f(">a\nACGTNACGTACGT" + Letters(100) + "\n>b\n" + Letters(120, 3) + "\n");
-    f->motifCount = 2;
-    f->minWidth = f->maxWidth = 5;
+    f.settings.motifCount = 2;
+    f.settings.minWidth = f.settings.maxWidth = 5;
     f.Setup();
     std::srand(4);
     f->RandPickSite();
     for (const int pos : {0, 2}) {  // ACGTN and GTNAC: N counts nowhere
-        SITEINFO* node = new SITEINFO();
-        node->pos = pos;
-        node->site = f->seqs[0].Mid(pos, 5);
-        f->AddSite(f->curSites[0][0], node);
+        SITEINFO site;
+        site.pos = pos;
+        site.site = f->inputs.seqs[0].Mid(pos, 5);
+        f->AddSite(f->state.curSites[0][0], site);
     }
     f->CalLogPostPrSample();
-    const std::vector<int> totals(f->siteTotals, f->siteTotals + 2);
+    const std::vector<int> totals = f->state.siteTotals;
     f->ExcludeCurSeq(0);
-    EXPECT_EQ(f->modules[0].moduleNum, 0);
-    EXPECT_EQ(f->modules[0].moduleStarts, nullptr);
-    EXPECT_EQ(f->modules[1].moduleNum, 1);
+    EXPECT_EQ(f->state.modules[0].moduleNum(), 0);
+    EXPECT_TRUE(f->state.modules[0].moduleStarts.empty());
+    EXPECT_EQ(f->state.modules[1].moduleNum(), 1);
     for (int k = 0; k < 2; ++k) {
-        EXPECT_EQ(f->curSites[k][0]->next, nullptr);
-        EXPECT_NE(f->curSites[k][1]->next, nullptr);
+        EXPECT_TRUE(f->state.curSites[k][0].empty());
+        EXPECT_FALSE(f->state.curSites[k][1].empty());
         std::vector<int> counts(20);
-        const int left = f->CalWeightMat(f->curSites[k], counts.data(), 5);
-        EXPECT_EQ(f->siteTotals[k], left);
-        EXPECT_EQ(f->siteTotals[k], totals[k] - (k == 0 ? 3 : 1));
-        for (int e = 0; e < 20; ++e) EXPECT_EQ(f->countMat[k][e], counts[e]) << k << " " << e;
+        const int left = f->CalWeightMat(f->state.curSites[k], counts.data(), 5);
+        EXPECT_EQ(f->state.siteTotals[k], left);
+        EXPECT_EQ(f->state.siteTotals[k], totals[k] - (k == 0 ? 3 : 1));
+        for (int e = 0; e < 20; ++e) EXPECT_EQ(f->state.countMat[k][e], counts[e]) << k << " " << e;
     }
 }
 
 // An empty sequence loses whatever it held and gets no module, without a draw.
 TEST(ModuleSampling, EmptySequenceGetsNoModule) {
     SamplerFixture f(">e\n\n>s\n" + Letters(50) + "\n");
-    f->motifCount = 1;
+    f.settings.motifCount = 1;
     f.Setup();
-    MODULEINFO& mod = f->modules[0];
-    mod.moduleNum = 1;
-    mod.moduleStarts = new int[1]{0};
+    MODULEINFO& mod = f->state.modules[0];
+    mod.moduleStarts = {0};
     mod.logRatio = 2.5;
     mod.moveLogRatio = 1.5;
-    f->AddSite(f->curSites[0][0], new SITEINFO());
-    f->siteTotals[0] = 1;
+    f->AddSite(f->state.curSites[0][0], SITEINFO());
+    f->state.siteTotals[0] = 1;
     std::vector<double> pi = {0.1, 0.9};
     int move = 2;
     std::srand(3);
     f->ApproxSampleCurSeq(0, 0.01, pi.data(), nullptr, &move);
     const int next = std::rand();
     EXPECT_EQ(next, ValueAfter(3, 0));
-    EXPECT_EQ(mod.moduleNum, 0);
-    EXPECT_EQ(mod.moduleStarts, nullptr);
+    EXPECT_EQ(mod.moduleNum(), 0);
+    EXPECT_TRUE(mod.moduleStarts.empty());
     EXPECT_EQ(mod.logRatio, 0.0);
     EXPECT_EQ(mod.moveLogRatio, 0.0);
-    EXPECT_EQ(f->curSites[0][0]->next, nullptr);
-    EXPECT_EQ(f->siteTotals[0], 0);
+    EXPECT_TRUE(f->state.curSites[0][0].empty());
+    EXPECT_EQ(f->state.siteTotals[0], 0);
     EXPECT_EQ(move, 2);
 }

@@ -36,18 +36,16 @@ std::string FastaOfLengths(const std::vector<int>& lengths) {
 
 // Gives sequence s `count` modules (starts highest first).
 void SetModules(CGibbsDP& g, int s, int count) {
-    MODULEINFO& mod = g.modules[s];
-    delete[] mod.moduleStarts;
-    mod.moduleStarts = count > 0 ? new int[count] : nullptr;
-    mod.moduleNum = count;
-    for (int j = 0; j < count; ++j) mod.moduleStarts[j] = (count - 1 - j) * g.moduleLength;
+    MODULEINFO& mod = g.state.modules[s];
+    mod.moduleStarts.resize(count);
+    for (int j = 0; j < count; ++j) mod.moduleStarts[j] = (count - 1 - j) * g.state.moduleLength;
 }
 
 void AddSiteAt(CGibbsDP& g, int k, int s, int pos) {
-    SITEINFO* node = new SITEINFO();
-    node->pos = pos;
-    node->site = g.seqs[s].Mid(pos, g.widths[k]);
-    g.AddSite(g.curSites[k][s], node);
+    SITEINFO site;
+    site.pos = pos;
+    site.site = g.inputs.seqs[s].Mid(pos, g.state.widths[k]);
+    g.AddSite(g.state.curSites[k][s], site);
 }
 
 struct Site {
@@ -60,24 +58,23 @@ struct Site {
 // modules and sites given, and its counts rebuilt as the score does.
 void BuildState(SamplerFixture& f, const std::vector<int>& widths, int L, int independent,
                 const std::vector<int>& modulesPerSeq, const std::vector<Site>& sites) {
-    f->motifCount = static_cast<int>(widths.size());
-    f->moduleLength = L;
-    f->independent = independent;
-    f->minWidth = f->maxWidth = widths[0];
+    f.settings.motifCount = static_cast<int>(widths.size());
+    f.settings.moduleLength = L;
+    f.settings.independent = independent;
+    f.settings.minWidth = f.settings.maxWidth = widths[0];
     f.Setup();
-    for (int k = 0; k < f->motifCount; ++k) {
-        f->widths[k] = widths[k];
-        delete[] f->countMat[k];
-        f->countMat[k] = new int[4 * widths[k]]();
+    for (int k = 0; k < f.settings.motifCount; ++k) {
+        f->state.widths[k] = widths[k];
+        f->state.countMat[k].assign(4 * widths[k], 0);
     }
-    for (int s = 0; s < f->seqCount; ++s) SetModules(*f, s, modulesPerSeq[s]);
+    for (int s = 0; s < f->inputs.seqCount; ++s) SetModules(*f, s, modulesPerSeq[s]);
     for (const Site& site : sites) AddSiteAt(*f, site.motif, site.seq, site.pos);
     f->CalLogPostPrSample();
 }
 
 MotifMatrices NewMatrices(const CGibbsDP& g) {
-    MotifMatrices m(g.motifCount);
-    for (int k = 0; k < g.motifCount; ++k) m.Resize(k, g.widths[k]);
+    MotifMatrices m(g.settings.motifCount);
+    for (int k = 0; k < g.settings.motifCount; ++k) m.Resize(k, g.state.widths[k]);
     return m;
 }
 
@@ -177,7 +174,7 @@ TEST(ParameterUpdate, PosteriorDrawOrderAndShapes) {
         SamplerFixture f(FastaOfLengths({105, 400}));
         BuildState(f, {3, 4}, 200, independent, {1, 1},
                    {{0, 0, 5}, {0, 1, 20}, {0, 1, 60}, {1, 1, 30}});
-        const int K = f->motifCount;
+        const int K = f.settings.motifCount;
         double x = 0.0;
         std::vector<double> pi(K + 1);
         MotifMatrices theta = NewMatrices(*f);
@@ -196,9 +193,9 @@ TEST(ParameterUpdate, PosteriorDrawOrderAndShapes) {
         variates.Dirichlet(shapes, K + 1, expectedPi.data());
         std::vector<std::vector<double>> rows;
         for (int k = 0; k < K; ++k) {
-            for (int j = 0; j < f->widths[k]; ++j) {
+            for (int j = 0; j < f->state.widths[k]; ++j) {
                 int e[4];
-                for (int b = 0; b < 4; ++b) e[b] = f->countMat[k][4 * j + b] + 1;
+                for (int b = 0; b < 4; ++b) e[b] = f->state.countMat[k][4 * j + b] + 1;
                 rows.emplace_back(4);
                 variates.Dirichlet(e, 4, rows.back().data());
             }
@@ -208,7 +205,7 @@ TEST(ParameterUpdate, PosteriorDrawOrderAndShapes) {
         for (int k = 0; k <= K; ++k) EXPECT_EQ(pi[k], expectedPi[k]) << "weight " << k;
         std::size_t r = 0;
         for (int k = 0; k < K; ++k) {
-            for (int j = 0; j < f->widths[k]; ++j, ++r) {
+            for (int j = 0; j < f->state.widths[k]; ++j, ++r) {
                 for (int b = 0; b < 4; ++b)
                     EXPECT_EQ(theta[k][4 * j + b], rows[r][b]) << k << " " << j;
             }
@@ -240,20 +237,21 @@ TEST(MotifMatrixFile, ReadsAndSmoothsTheRows) {
         SCOPED_TRACE(c.what);
         SamplerFixture f(Fasta({Letters(300)}));
         BuildState(f, std::vector<int>(c.K, 11), 200, 0, {1}, {});
-        f->pwmFile = f.scratch.Write("pwm.txt", c.text).c_str();
-        f->LoadInputPWM();
+        f.settings.start = {StartKind::kMatrixFile, f.scratch.Write("pwm.txt", c.text)};
+        SetupError error;
+        ASSERT_TRUE(LoadInputPWM(f.settings, &f.inputs, &error)) << error.line;
         MotifMatrices theta = NewMatrices(*f);
         for (int k = 0; k < c.K; ++k) {
             for (int e = 0; e < 44; ++e) theta[k][e] = 0.125;
         }
         f->ReadInputPWM(theta);
-        ASSERT_EQ(f->widths[0], 3);
+        ASSERT_EQ(f->state.widths[0], 3);
         for (int e = 0; e < 12; ++e) {
             EXPECT_DOUBLE_EQ(theta[0][e], block[e]) << "entry " << e;
-            EXPECT_EQ(f->countMat[0][e], 0) << "entry " << e;
+            EXPECT_EQ(f->state.countMat[0][e], 0) << "entry " << e;
         }
         for (int k = 1; k < c.K; ++k) {
-            EXPECT_EQ(f->widths[k], 11);
+            EXPECT_EQ(f->state.widths[k], 11);
             for (int e = 0; e < 44; ++e)
                 EXPECT_EQ(theta[k][e], 0.125) << "motif " << k << " entry " << e;
         }
@@ -264,43 +262,44 @@ TEST(MotifMatrixFile, ReadsAndSmoothsTheRows) {
 // the sites drawn then have the file's width.
 TEST(MotifMatrixFile, AppliedInTheFirstIteration) {
     SamplerFixture f("");
-    f->seqFile = DataPath("crp0.fa").c_str();
-    f->motifCount = 2;
-    f->maxIter = 2;
-    f->burnIn = 1;
-    f->seed = 5;
-    f->readPWM = 1;
+    f.run.setup.source.seqFile = DataPath("crp0.fa").c_str();
+    f.settings.motifCount = 2;
+    f.settings.maxIter = 2;
+    f.settings.burnIn = 1;
+    f.run.setup.seed = 5;
     std::string rows;
     for (int j = 0; j < 6; ++j) rows += j % 2 ? "0 0 1 3\n" : "2 2 0 0\n";
-    f->pwmFile = f.scratch.Write("pwm.txt", ">6\n" + rows).c_str();
-    RunWork work;
-    f->SetUpRun(work);
-    const int otherWidth = f->widths[1];
-    f->RunIteration(1, work);
-    ASSERT_EQ(f->widths[0], 6);
-    EXPECT_EQ(f->widths[1], otherWidth);
+    f.settings.start = {StartKind::kMatrixFile, f.scratch.Write("pwm.txt", ">6\n" + rows)};
+    ASSERT_TRUE(f.run.SetUpRun()) << f.run.setupError.line;
+    const int otherWidth = f->state.widths[1];
+    f.run.RunIteration(1);
+    ASSERT_EQ(f->state.widths[0], 6);
+    EXPECT_EQ(f->state.widths[1], otherWidth);
     for (int j = 0; j < 6; ++j) {
         const std::vector<double> v =
             j % 2 ? std::vector<double>{0, 0, 1, 3} : std::vector<double>{2, 2, 0, 0};
         for (int b = 0; b < 4; ++b) {
-            EXPECT_DOUBLE_EQ(work.motifProb[0][4 * j + b], (v[b] + 0.01) / 4.04) << j << " " << b;
+            EXPECT_DOUBLE_EQ(f.run.work.motifProb[0][4 * j + b], (v[b] + 0.01) / 4.04)
+                << j << " " << b;
         }
     }
     int sites = 0;
-    for (int s = 0; s < f->seqCount; ++s) {
-        for (const SITEINFO* node = f->curSites[0][s]->next; node; node = node->next, ++sites) {
-            EXPECT_EQ(node->site.GetLength(), 6);
+    for (int s = 0; s < f->inputs.seqCount; ++s) {
+        for (const SITEINFO& node : f->state.curSites[0][s]) {
+            ++sites;
+            EXPECT_EQ(node.site.GetLength(), 6);
         }
     }
-    EXPECT_EQ(f->siteTotals[0], sites);
+    EXPECT_EQ(f->state.siteTotals[0], sites);
     // the second iteration computes the matrix from the first one's sample
-    const std::vector<int> counts(f->countMat[0], f->countMat[0] + 24);
-    f->RunIteration(2, work);
-    EXPECT_EQ(f->widths[0], 6);
+    const std::vector<int> counts = f->state.countMat[0];
+    f.run.RunIteration(2);
+    EXPECT_EQ(f->state.widths[0], 6);
     for (int j = 0; j < 6; ++j) {
         const int total = counts[4 * j] + counts[4 * j + 1] + counts[4 * j + 2] + counts[4 * j + 3];
         for (int b = 0; b < 4; ++b) {
-            EXPECT_DOUBLE_EQ(work.motifProb[0][4 * j + b], (counts[4 * j + b] + 1.0) / (total + 4))
+            EXPECT_DOUBLE_EQ(f.run.work.motifProb[0][4 * j + b],
+                             (counts[4 * j + b] + 1.0) / (total + 4))
                 << j << " " << b;
         }
     }

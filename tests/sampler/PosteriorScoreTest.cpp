@@ -23,10 +23,10 @@ std::string Letters(int n) {
     return s;
 }
 
-SITEINFO* NewSite(const char* word) {
-    SITEINFO* node = new SITEINFO();
-    node->site = word;
-    return node;
+SITEINFO NewSite(const char* word) {
+    SITEINFO site;
+    site.site = word;
+    return site;
 }
 
 // The score with every pseudo-count 1, written with the real log-gamma
@@ -58,27 +58,27 @@ double ReferenceScoreOf(CGibbsDP& g, long long coverage) {
     std::vector<int> w;
     double bgSum = 0.0;
     int M = 0;
-    for (int s = 0; s < g.seqCount; ++s) M += g.modules[s].moduleNum;
-    for (int k = 0; k < g.motifCount; ++k) {
-        w.push_back(g.widths[k]);
-        counts.emplace_back(4 * g.widths[k], 0);
+    for (int s = 0; s < g.inputs.seqCount; ++s) M += g.state.modules[s].moduleNum();
+    for (int k = 0; k < g.settings.motifCount; ++k) {
+        w.push_back(g.state.widths[k]);
+        counts.emplace_back(4 * g.state.widths[k], 0);
         int sites = 0;
-        for (int s = 0; s < g.seqCount; ++s) {
-            for (const SITEINFO* node = g.curSites[k][s]->next; node; node = node->next) {
+        for (int s = 0; s < g.inputs.seqCount; ++s) {
+            for (const SITEINFO& node : g.state.curSites[k][s]) {
                 ++sites;
-                for (int j = 0; j < g.widths[k]; ++j) {
+                for (int j = 0; j < g.state.widths[k]; ++j) {
                     const std::string acgt = "ACGT";
-                    const auto b = acgt.find(node->site[j]);
+                    const auto b = acgt.find(node.site[j]);
                     if (b != std::string::npos) ++counts[k][4 * j + b];
                 }
-                bgSum += g.CalLogBgPr(node->site);
+                bgSum += g.CalLogBgPr(node.site);
             }
         }
         n.push_back(sites);
     }
     double ratios = 0.0;
-    for (int s = 0; s < g.seqCount; ++s) ratios += g.modules[s].logRatio;
-    return ReferenceScore(g.totalLength, M, coverage, n, counts, w, bgSum) + ratios;
+    for (int s = 0; s < g.inputs.seqCount; ++s) ratios += g.state.modules[s].logRatio;
+    return ReferenceScore(g.inputs.totalLength, M, coverage, n, counts, w, bgSum) + ratios;
 }
 
 void ExpectClose(double actual, double expected, const std::string& what) {
@@ -89,12 +89,11 @@ void ExpectClose(double actual, double expected, const std::string& what) {
 
 TEST(PosteriorScore, OneSiteInOneModule) {
     SamplerFixture f(">a\n" + Letters(100) + "\n");
-    f->motifCount = 1;
-    f->moduleLength = 20;
+    f.settings.motifCount = 1;
+    f.settings.moduleLength = 20;
     f.Setup();
     const int n[1] = {1};
-    int counts[8] = {1, 0, 0, 0, 0, 1, 0, 0};  // the site AC
-    int* c[1] = {counts};
+    const std::vector<std::vector<int>> c = {{1, 0, 0, 0, 0, 1, 0, 0}};  // the site AC
     const int w[1] = {2};
     const double expected = -std::log(82.0 * 81.0) - std::log(21.0 * 20.0) - 2 * std::log(24.0) +
                             3.0 + 2 * std::log(15.0) - std::log(2.0);
@@ -110,19 +109,17 @@ TEST(PosteriorScore, NoModuleAndNoSite) {
     for (const auto& c : cases) {
         const int K = static_cast<int>(c.widths.size());
         SamplerFixture f(">a\n" + Letters(c.N) + "\n");
-        f->motifCount = K;
+        f.settings.motifCount = K;
         f.Setup();
         std::vector<int> n(K, 0);
-        std::vector<std::vector<int>> store;
-        std::vector<int*> counts;
-        for (const int w : c.widths) store.emplace_back(4 * w, 0);
-        for (auto& m : store) counts.push_back(m.data());
+        std::vector<std::vector<int>> counts;
+        for (const int w : c.widths) counts.emplace_back(4 * w, 0);
         double expected = -std::log(c.N + 1.0) - std::lgamma(K + 1.0);
         for (const int w : c.widths) {
             expected += w * std::log(15.0) - w * std::log(6.0) - std::lgamma(w + 1.0);
         }
-        ExpectClose(f->CalBayesianScore(0, 0, n.data(), counts.data(), c.widths.data(), 0.0),
-                    expected, "N " + std::to_string(c.N) + ", K " + std::to_string(K));
+        ExpectClose(f->CalBayesianScore(0, 0, n.data(), counts, c.widths.data(), 0.0), expected,
+                    "N " + std::to_string(c.N) + ", K " + std::to_string(K));
     }
 }
 
@@ -149,16 +146,16 @@ TEST(PosteriorScore, ModuleCoverage) {
     };
     for (const auto& c : cases) {
         SamplerFixture f(c.fasta);
-        f->motifCount = c.K;
-        f->moduleLength = c.moduleLength;
-        f->independent = c.independent;
+        f.settings.motifCount = c.K;
+        f.settings.moduleLength = c.moduleLength;
+        f.settings.independent = c.independent;
         f.Setup(5);
         f->RandPickSite();
         EXPECT_EQ(f->ModuleCoverage(), c.coverage) << c.what;
         const double score = f->CalLogPostPrSample();
         EXPECT_TRUE(std::isfinite(score)) << c.what;
         ExpectClose(score, ReferenceScoreOf(*f, c.coverage), c.what);
-        EXPECT_EQ(f->bestLogPost, score) << c.what;
+        EXPECT_EQ(f->state.bestLogPost, score) << c.what;
     }
 }
 
@@ -167,12 +164,14 @@ TEST(PosteriorScore, ModuleLogRatiosAddToTheSampleScoreOnly) {
     f.Setup(3);
     f->RandPickSite();
     const double before = f->CalLogPostPrSample();
-    const double bayesBefore = f->CalBayesianScore(f->CountModule(f->modules), f->ModuleCoverage(),
-                                                   f->siteTotals, f->countMat, f->widths, -12.5);
-    f->modules[4].logRatio += 2.75;
+    const double bayesBefore = f->CalBayesianScore(
+        f->CountModule(f->state.modules), f->ModuleCoverage(), f->state.siteTotals.data(),
+        f->state.countMat, f->state.widths.data(), -12.5);
+    f->state.modules[4].logRatio += 2.75;
     ExpectClose(f->CalLogPostPrSample(), before + 2.75, "log ratio shift");
-    EXPECT_EQ(f->CalBayesianScore(f->CountModule(f->modules), f->ModuleCoverage(), f->siteTotals,
-                                  f->countMat, f->widths, -12.5),
+    EXPECT_EQ(f->CalBayesianScore(f->CountModule(f->state.modules), f->ModuleCoverage(),
+                                  f->state.siteTotals.data(), f->state.countMat,
+                                  f->state.widths.data(), -12.5),
               bayesBefore);
 }
 
@@ -180,16 +179,16 @@ TEST(PosteriorScore, SampleScoreRebuildsTheCountMatrices) {
     SamplerFixture f(ReadFile(DataPath("crp0.fa")));
     f.Setup(9);
     f->RandPickSite();
-    for (int k = 0; k < f->motifCount; ++k) {
-        for (int i = 0; i < 4 * f->widths[k]; ++i) f->countMat[k][i] = -5;
-        f->siteTotals[k] = -5;
+    for (int k = 0; k < f.settings.motifCount; ++k) {
+        for (int i = 0; i < 4 * f->state.widths[k]; ++i) f->state.countMat[k][i] = -5;
+        f->state.siteTotals[k] = -5;
     }
     f->CalLogPostPrSample();
-    for (int k = 0; k < f->motifCount; ++k) {
-        EXPECT_EQ(f->siteTotals[k], 18) << k;
-        for (int j = 0; j < f->widths[k]; ++j) {
+    for (int k = 0; k < f.settings.motifCount; ++k) {
+        EXPECT_EQ(f->state.siteTotals[k], 18) << k;
+        for (int j = 0; j < f->state.widths[k]; ++j) {
             int row = 0;
-            for (int b = 0; b < 4; ++b) row += f->countMat[k][4 * j + b];
+            for (int b = 0; b < 4; ++b) row += f->state.countMat[k][4 * j + b];
             EXPECT_EQ(row, 18) << "motif " << k << " row " << j;
         }
     }
@@ -197,14 +196,14 @@ TEST(PosteriorScore, SampleScoreRebuildsTheCountMatrices) {
 
 TEST(PosteriorScore, CountMatrix) {
     SamplerFixture f(">a\nACGTACGT\n>b\nACGTACGT\n");
-    f->motifCount = 1;
+    f.settings.motifCount = 1;
     f.Setup();
-    SITEINFO** lists = f->curSites[0];
+    MotifSites& lists = f->state.curSites[0];
 
     int counts[20];
     std::fill(std::begin(counts), std::end(counts), 7);
     EXPECT_EQ(f->CalWeightMat(lists, counts, 4), 0);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(counts[i], 0) << "heads only, entry " << i;
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(counts[i], 0) << "empty lists, entry " << i;
 
     f->AddSite(lists[0], NewSite("ACgt"));
     f->AddSite(lists[0], NewSite("aNGT"));

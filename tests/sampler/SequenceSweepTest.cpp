@@ -57,10 +57,10 @@ TEST_P(Sweep, DrawsAsTheOneThreadSteps) {
     const std::string fasta = VariedFasta();
     SamplerFixture one(fasta);
     SamplerFixture swept(fasta);
-    for (CGibbsDP* g : {&one.sampler, &swept.sampler}) {
-        g->bothStrands = c.bothStrands;
-        g->moduleLength = c.moduleLength;
-        g->independent = c.independent;
+    for (SamplerFixture* g : {&one, &swept}) {
+        g->settings.bothStrands = c.bothStrands;
+        g->settings.moduleLength = c.moduleLength;
+        g->settings.independent = c.independent;
     }
     one.Setup(21);
     swept.Setup(21);
@@ -69,13 +69,13 @@ TEST_P(Sweep, DrawsAsTheOneThreadSteps) {
     std::srand(99);
     swept->RandPickSite();
 
-    const int K = one->motifCount;
-    const int S = one->seqCount;
+    const int K = one.settings.motifCount;
+    const int S = one->inputs.seqCount;
     std::vector<int> lengths(S);
     std::vector<std::vector<double>> store(S);
     std::vector<double*> tables(S);
     for (int s = 0; s < S; ++s) {
-        lengths[s] = one->seqs[s].GetLength();
+        lengths[s] = one->inputs.seqs[s].GetLength();
         store[s].assign(static_cast<std::size_t>(lengths[s]) * (2 * K + 1), 0.0);
         tables[s] = store[s].data();
     }
@@ -86,7 +86,7 @@ TEST_P(Sweep, DrawsAsTheOneThreadSteps) {
 
     std::vector<double> pi(K + 1);
     MotifMatrices theta(K);
-    for (int k = 0; k < K; ++k) theta.Resize(k, one->widths[k]);
+    for (int k = 0; k < K; ++k) theta.Resize(k, one->state.widths[k]);
     int modulesDrawn = 0;
     int sitesDrawn = 0;
     for (int iteration = 0; iteration < 10; ++iteration) {
@@ -112,9 +112,9 @@ TEST_P(Sweep, DrawsAsTheOneThreadSteps) {
 
         std::srand(3000 + iteration);
         for (int s = 0; s < S; ++s) {
-            const int m = std::min(one->moduleLength, lengths[s]);
-            for (int j = 0; j < one->modules[s].moduleNum; ++j) {
-                const int start = one->modules[s].moduleStarts[j];
+            const int m = std::min(one->state.moduleLength, lengths[s]);
+            for (int j = 0; j < one->state.modules[s].moduleNum(); ++j) {
+                const int start = one->state.modules[s].moduleStarts[j];
                 one->SampleSites(pi.data(), tables[s], s, start + m - 1, m);
             }
         }
@@ -128,8 +128,8 @@ TEST_P(Sweep, DrawsAsTheOneThreadSteps) {
         double ll = 0.0;
         for (int s = 0; s < S; ++s) ll += one->ProbSeqGParam(s, x, pi.data(), tables[s]);
         EXPECT_EQ(sweep.LogLikelihood(*swept), ll);
-        modulesDrawn += one->CountModule(one->modules);
-        for (int k = 0; k < K; ++k) sitesDrawn += one->siteTotals[k];
+        modulesDrawn += one->CountModule(one->state.modules);
+        for (int k = 0; k < K; ++k) sitesDrawn += one->state.siteTotals[k];
     }
     EXPECT_GT(modulesDrawn, 10);  // the comparison covered real samples
     EXPECT_GT(sitesDrawn, 10);

@@ -14,7 +14,7 @@ using testsupport::SamplerFixture;
 TEST(SiteCost, MotifWeightsScaledAndTheRestToBackground) {
     SamplerFixture f(">a\n" + testsupport::Letters(300) + "\n");
     f.Setup();
-    f->options.siteCost = 1.5;
+    f.settings.siteCost = 1.5;
     std::vector<double> w = {0.02, 0.05, 0.01, 0.92};  // K = 3, background last
     f->ApplySiteCost(w.data());
     const double factor = std::exp(-1.5);
@@ -33,10 +33,10 @@ TEST(SiteCost, ScoreChargesEachSite) {
     f->RandPickSite();
     const double plain = f->CalLogPostPrSample();
     long long sites = 0;
-    for (int k = 0; k < f->motifCount; ++k) sites += f->siteTotals[k];
+    for (int k = 0; k < f.settings.motifCount; ++k) sites += f->state.siteTotals[k];
     ASSERT_GT(sites, 0);
-    f->options.siteCost = 0.75;
+    f.settings.siteCost = 0.75;
     EXPECT_NEAR(f->CalLogPostPrSample(), plain - 0.75 * sites, 1e-9);
-    f->options.siteCost = 0.0;  // off: the classic score, bit for bit
+    f.settings.siteCost = 0.0;  // off: the classic score, bit for bit
     EXPECT_EQ(f->CalLogPostPrSample(), plain);
 }

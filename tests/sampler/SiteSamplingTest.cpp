@@ -27,8 +27,7 @@ int ValueAfter(unsigned seed, int draws) {
 
 std::vector<const SITEINFO*> SitesOf(const CGibbsDP& g, int k, int s) {
     std::vector<const SITEINFO*> sites;
-    for (const SITEINFO* node = g.curSites[k][s]->next; node; node = node->next)
-        sites.push_back(node);
+    for (const SITEINFO& site : g.state.curSites[k][s]) sites.push_back(&site);
     return sites;
 }
 
@@ -39,9 +38,9 @@ struct HandCase {
     SamplerFixture f{">s\n" + Letters(10) + "\n"};
     std::vector<double> table;
     HandCase(int bothStrands, int row, double forward, double reverse, double strandSum) {
-        f->motifCount = 1;
-        f->minWidth = f->maxWidth = 4;
-        f->bothStrands = bothStrands;
+        f.settings.motifCount = 1;
+        f.settings.minWidth = f.settings.maxWidth = 4;
+        f.settings.bothStrands = bothStrands;
         f.Setup();
         table.assign(10 * 3, kLogImpossible);
         for (int i = 0; i < 10; ++i) table[i * 3 + 2] = std::log(0.25);
@@ -77,7 +76,7 @@ TEST(SiteSampling, SiteAtTheWindowStart) {
             if (std::fabs(u - c.forward) < 1e-9 || std::fabs(u - c.forward - c.reverse) < 1e-9)
                 continue;
             const int expected = u < c.forward ? 0 : u < c.forward + c.reverse ? 1 : 2;
-            CGibbsDP::ClearList(h.f->curSites[0][0]);
+            h.f->state.curSites[0][0].clear();
             std::srand(seed);
             h.f->SampleSites(pi.data(), h.table.data(), 0, 6, 4);
             const int next = std::rand();
@@ -91,7 +90,7 @@ TEST(SiteSampling, SiteAtTheWindowStart) {
             ASSERT_EQ(sites.size(), 1u) << "seed " << seed;
             EXPECT_EQ(sites[0]->pos, 3);
             EXPECT_EQ(sites[0]->strand, expected == 0 ? 1 : 0);
-            const CString word = h.f->seqs[0].Mid(3, 4);
+            const CString word = h.f->inputs.seqs[0].Mid(3, 4);
             EXPECT_TRUE(sites[0]->site == (expected == 0 ? word : Reverse(word)));
         }
         EXPECT_GT(seen[0], 0);
@@ -110,7 +109,7 @@ TEST(SiteSampling, CandidatesAboveOneAlwaysGiveASite) {
     std::vector<double> pi = {0.5, 0.5};
     int reverse = 0;
     for (unsigned seed = 1; seed <= 40; ++seed) {
-        CGibbsDP::ClearList(h.f->curSites[0][0]);
+        h.f->state.curSites[0][0].clear();
         std::srand(seed);
         const double u = std::rand() / 2147483647.0;
         std::srand(seed);
@@ -141,12 +140,12 @@ TEST(SiteSampling, SitesStayInsideTheirWindowAndApart) {
     for (const int bothStrands : {1, 0}) {
         SCOPED_TRACE(bothStrands ? "both strands" : "forward strand only");
         SamplerFixture f(">s\n" + seq + "\n");
-        f->motifCount = 2;
-        f->bothStrands = bothStrands;
-        f->moduleLength = 60;
+        f.settings.motifCount = 2;
+        f.settings.bothStrands = bothStrands;
+        f.settings.moduleLength = 60;
         f.Setup();
-        f->widths[0] = 8;
-        f->widths[1] = 10;
+        f->state.widths[0] = 8;
+        f->state.widths[1] = 10;
         std::vector<std::vector<double>> matrices;
         for (const std::string& w : {wordA, wordB}) {
             matrices.emplace_back();
@@ -163,8 +162,8 @@ TEST(SiteSampling, SitesStayInsideTheirWindowAndApart) {
         std::vector<double> pi = {0.08, 0.08, 0.84};
         int move = -1;
         f->ApproxSampleCurSeq(0, 0.01, pi.data(), table.data(), &move);
-        const std::vector<int> totals(f->siteTotals, f->siteTotals + 3);
-        const std::vector<int> counts0(f->countMat[0], f->countMat[0] + 32);
+        const std::vector<int> totals = f->state.siteTotals;
+        const std::vector<int> counts0 = f->state.countMat[0];
 
         struct Window {
             int start;
@@ -176,7 +175,7 @@ TEST(SiteSampling, SitesStayInsideTheirWindowAndApart) {
         for (const Window w : {Window{0, 60}, Window{240, 60}, Window{100, 7}, Window{121, 8},
                                Window{37, 150}, Window{171, 16}}) {
             for (unsigned seed = 1; seed <= 30; ++seed) {
-                for (int k = 0; k < 2; ++k) CGibbsDP::ClearList(f->curSites[k][0]);
+                for (int k = 0; k < 2; ++k) f->state.curSites[k][0].clear();
                 std::srand(seed);
                 f->SampleSites(pi.data(), table.data(), 0, w.start + w.n - 1, w.n);
                 if (w.n < 8) {
@@ -185,14 +184,14 @@ TEST(SiteSampling, SitesStayInsideTheirWindowAndApart) {
                 }
                 std::vector<std::pair<int, int>> spans;
                 for (int k = 0; k < 2; ++k) {
-                    const int width = f->widths[k];
+                    const int width = f->state.widths[k];
                     int last = -1;
                     for (const SITEINFO* site : SitesOf(*f, k, 0)) {
                         EXPECT_GE(site->pos, w.start);
                         EXPECT_LE(site->pos + width, w.start + w.n);
                         EXPECT_GT(site->pos, last) << "list ordered by position";
                         last = site->pos;
-                        const CString word = f->seqs[0].Mid(site->pos, width);
+                        const CString word = f->inputs.seqs[0].Mid(site->pos, width);
                         EXPECT_LT(word.Find("N"), 0) << "a site over N";
                         EXPECT_TRUE(site->site == (site->strand == 1 ? word : Reverse(word)));
                         EXPECT_TRUE(site->strand == 1 || (bothStrands && site->strand == 0));
@@ -217,7 +216,8 @@ TEST(SiteSampling, SitesStayInsideTheirWindowAndApart) {
             EXPECT_GT(reverse, 0);
         }
         for (int k = 0; k < 3; ++k)
-            EXPECT_EQ(f->siteTotals[k], totals[k]) << "site totals unchanged";
-        for (int e = 0; e < 32; ++e) EXPECT_EQ(f->countMat[0][e], counts0[e]) << "counts unchanged";
+            EXPECT_EQ(f->state.siteTotals[k], totals[k]) << "site totals unchanged";
+        for (int e = 0; e < 32; ++e)
+            EXPECT_EQ(f->state.countMat[0][e], counts0[e]) << "counts unchanged";
     }
 }

@@ -56,34 +56,29 @@ std::string Fasta(int count, int length, const std::vector<std::pair<int, int>>&
 // every site gains about 50 per site, and one that only trades A or T letters
 // is decided by the counts and the width prior alone.
 void Build(SamplerFixture& f, int w, int minWidth, int maxWidth, const std::vector<Site>& sites) {
-    f->motifCount = 1;
-    f->minWidth = minWidth;
-    f->maxWidth = maxWidth;
+    f.settings.motifCount = 1;
+    f.settings.minWidth = minWidth;
+    f.settings.maxWidth = maxWidth;
     f.Setup();
-    f->widths[0] = w;
-    delete[] f->countMat[0];
-    f->countMat[0] = new int[4 * w]();
+    f->state.widths[0] = w;
+    f->state.countMat[0].assign(4 * w, 0);
     for (int i = 0; i < 20; ++i) {
         const int b = i < 4 ? i : (i - 4) % 4;
-        f->logBgProb[i] = (b == 1 || b == 2) ? -50.0 : 0.0;
-        f->bgProb[i] = std::exp(f->logBgProb[i]);
+        f.inputs.logBgProb[i] = (b == 1 || b == 2) ? -50.0 : 0.0;
+        f.inputs.bgProb[i] = std::exp(f.inputs.logBgProb[i]);
     }
-    for (int s = 0; s < f->seqCount; ++s) {
-        MODULEINFO& mod = f->modules[s];
-        delete[] mod.moduleStarts;
-        mod.moduleNum = 1;
-        mod.moduleStarts = new int[1]{0};
+    for (int s = 0; s < f->inputs.seqCount; ++s) {
+        f->state.modules[s].moduleStarts = {0};
     }
-    std::vector<SITEINFO*> tails(f->seqCount);
-    for (int s = 0; s < f->seqCount; ++s) tails[s] = f->curSites[0][s];
+    std::vector<SiteList::iterator> tails(f->inputs.seqCount);
+    for (int s = 0; s < f->inputs.seqCount; ++s) tails[s] = f->state.curSites[0][s].before_begin();
     for (const Site& site : sites) {
-        SITEINFO* node = new SITEINFO();
-        node->pos = site.pos;
-        node->strand = site.strand;
-        const CString word = f->seqs[site.seq].Mid(site.pos, w);
-        node->site = site.strand == 1 ? word : Reverse(word);
-        tails[site.seq]->next = node;
-        tails[site.seq] = node;
+        SITEINFO node;
+        node.pos = site.pos;
+        node.strand = site.strand;
+        const CString word = f->inputs.seqs[site.seq].Mid(site.pos, w);
+        node.site = site.strand == 1 ? word : Reverse(word);
+        tails[site.seq] = f->state.curSites[0][site.seq].insert_after(tails[site.seq], node);
     }
     f->CalLogPostPrSample();
 }
@@ -104,38 +99,39 @@ struct MotifView {
 
 MotifView View(CGibbsDP& g) {
     MotifView v;
-    v.width = g.widths[0];
-    for (int s = 0; s < g.seqCount; ++s) {
-        for (const SITEINFO* node = g.curSites[0][s]->next; node; node = node->next) {
+    v.width = g.state.widths[0];
+    for (int s = 0; s < g.inputs.seqCount; ++s) {
+        for (const SITEINFO& node : g.state.curSites[0][s]) {
             v.seq.push_back(s);
-            v.pos.push_back(node->pos);
-            v.strand.push_back(node->strand);
-            v.text.push_back(node->site.CStr());
+            v.pos.push_back(node.pos);
+            v.strand.push_back(node.strand);
+            v.text.push_back(node.site.CStr());
         }
     }
-    v.counts.assign(g.countMat[0], g.countMat[0] + 4 * v.width);
-    v.total = g.siteTotals[0];
+    v.counts.assign(g.state.countMat[0].begin(), g.state.countMat[0].begin() + 4 * v.width);
+    v.total = g.state.siteTotals[0];
     return v;
 }
 
 // Every site text is the sequence at its position with the motif's width (as
 // read on its strand), and countMat is the count matrix of those texts.
 void ExpectConsistent(CGibbsDP& g) {
-    const int w = g.widths[0];
-    for (int s = 0; s < g.seqCount; ++s) {
-        for (const SITEINFO* node = g.curSites[0][s]->next; node; node = node->next) {
-            ASSERT_GE(node->pos, 0);
-            ASSERT_LE(node->pos + w, g.seqs[s].GetLength());
-            const CString word = g.seqs[s].Mid(node->pos, w);
-            const CString expected = node->strand == 1 ? word : Reverse(word);
-            EXPECT_STREQ(node->site.CStr(), expected.CStr())
-                << "sequence " << s << " pos " << node->pos;
+    const int w = g.state.widths[0];
+    for (int s = 0; s < g.inputs.seqCount; ++s) {
+        for (const SITEINFO& node : g.state.curSites[0][s]) {
+            ASSERT_GE(node.pos, 0);
+            ASSERT_LE(node.pos + w, g.inputs.seqs[s].GetLength());
+            const CString word = g.inputs.seqs[s].Mid(node.pos, w);
+            const CString expected = node.strand == 1 ? word : Reverse(word);
+            EXPECT_STREQ(node.site.CStr(), expected.CStr())
+                << "sequence " << s << " pos " << node.pos;
         }
     }
     std::vector<int> counts(4 * w);
-    const int n = g.CalWeightMat(g.curSites[0], counts.data(), w);
-    EXPECT_EQ(n, g.siteTotals[0]);
-    EXPECT_EQ(std::vector<int>(g.countMat[0], g.countMat[0] + 4 * w), counts);
+    const int n = g.CalWeightMat(g.state.curSites[0], counts.data(), w);
+    EXPECT_EQ(n, g.state.siteTotals[0]);
+    EXPECT_EQ(std::vector<int>(g.state.countMat[0].begin(), g.state.countMat[0].begin() + 4 * w),
+              counts);
 }
 
 // Four sequences of 60 letters, a motif of width 6 with forward sites at 10
@@ -177,17 +173,17 @@ TEST(WidthMoves, CheckBoundaryFlags) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SamplerFixture f(">a\n" + std::string(30, 'A') + "\n>b\n" + std::string(50, 'C') + "\n");
-        f->motifCount = 1;
+        f.settings.motifCount = 1;
         f.Setup();
         for (const Site& site : c.sites) {
-            SITEINFO* node = new SITEINFO();
-            node->pos = site.pos;
-            node->strand = site.strand;
-            node->site = std::string(c.textLength, 'A').c_str();
-            f->AddSite(f->curSites[0][site.seq], node);
+            SITEINFO node;
+            node.pos = site.pos;
+            node.strand = site.strand;
+            node.site = std::string(c.textLength, 'A').c_str();
+            f->AddSite(f->state.curSites[0][site.seq], node);
         }
         bool out[2] = {!c.start, !c.end};
-        f->CheckBoundary(f->curSites[0], out);
+        f->CheckBoundary(f->state.curSites[0], out);
         EXPECT_EQ(out[0], c.start);
         EXPECT_EQ(out[1], c.end);
     }
@@ -212,7 +208,7 @@ TEST(WidthMoves, MetropolisHastingsTest) {
         const double d = c.newScore - c.oldScore + c.extra;
         SCOPED_TRACE("d = " + std::to_string(d));
         SamplerFixture f(">a\nACGTACGTAC\n");
-        f->motifCount = 1;
+        f.settings.motifCount = 1;
         f.Setup();
         for (unsigned int seed = 1; seed <= 12; ++seed) {
             const std::vector<int> ref = Draws(seed, 2);
@@ -227,7 +223,7 @@ TEST(WidthMoves, MetropolisHastingsTest) {
 
 TEST(WidthMoves, ConditionalScoreByHand) {
     SamplerFixture f(">a\nACGTACGTAC\n");
-    f->motifCount = 1;
+    f.settings.motifCount = 1;
     f.Setup();
     // a = 5, b = 7, two columns (the second has an N: it sums to 2, n is the
     // first column's 3), background sum -4.5

@@ -41,15 +41,15 @@ std::string ScratchDir::Write(const std::string& name, const std::string& text) 
 }
 
 std::string WithoutSignificance(const std::string& text) {
-    static const char* const kMarkers[] = {
-        "Significance against ",        "  Motif_", "  Modules: ", "Tessalune: warning: no motif ",
-        "Tessalune: warning: likely cause: "};
+    static const char* const kMarkers[] = {"Significance against ", "  Motif_",
+                                           "  Modules: ", "Tessalune: warning: no motif ",
+                                           "Tessalune: warning: likely cause: "};
     static const std::string kErase = "\r\x1b[K";
     std::string rest = text;
     for (std::size_t at = 0; at < rest.size();) {
-        const bool lineStart = at == 0 || rest[at - 1] == '\n' ||
-                               (at >= kErase.size() && rest.compare(at - kErase.size(),
-                                                                    kErase.size(), kErase) == 0);
+        const bool lineStart =
+            at == 0 || rest[at - 1] == '\n' ||
+            (at >= kErase.size() && rest.compare(at - kErase.size(), kErase.size(), kErase) == 0);
         bool removed = false;
         for (const char* marker : kMarkers) {
             if (lineStart && rest.compare(at, std::strlen(marker), marker) == 0) {
@@ -139,58 +139,60 @@ std::string Letters(int n, int salt) {
     return s;
 }
 
-std::vector<Site> Sites(const SITEINFO* head) {
+std::vector<Site> Sites(const SiteList& list) {
     std::vector<Site> sites;
-    for (const SITEINFO* node = head->next; node; node = node->next) {
-        sites.emplace_back(node->site.CStr(), node->pos, node->strand, node->tally);
+    for (const SITEINFO& site : list) {
+        sites.emplace_back(site.site.CStr(), site.pos, site.strand, site.tally);
     }
     return sites;
 }
 
-void SetRecorded(CGibbsDP& g, int R) {
-    g.maxIter = 10 + R;
-    g.burnIn = 10;
+void SetRecorded(ModelSettings& settings, int R) {
+    settings.maxIter = 10 + R;
+    settings.burnIn = 10;
 }
 
 SamplerFixture::SamplerFixture(const std::string& fasta) {
-    sampler.seqFile = scratch.Write("input.fa", fasta).c_str();
-    sampler.motifCount = 3;
-    sampler.moduleLength = 200;
-    sampler.minWidth = 10;
-    sampler.maxWidth = 14;
-    sampler.maxIter = 2000;
-    sampler.burnIn = 1400;
-    sampler.bothStrands = 1;
-    sampler.independent = 0;
-    sampler.fixModuleLength = 1;
-    sampler.threshold = 0.5;
-    sampler.outFile = scratch.File("Output.txt").c_str();
+    run.setup.source.seqFile = scratch.Write("input.fa", fasta).c_str();
+    run.setup.outFile = scratch.File("Output.txt").c_str();
 }
 
 void SamplerFixture::Setup(unsigned int seed) {
     std::srand(seed);
-    sampler.Initialize();
-    sampler.BuildBackground();
+    const InputSource& source = run.setup.source;
+    SetupError error;
+    ASSERT_TRUE(ReadInputSeq(settings, source, &inputs, &error)) << error.detail;
+    ASSERT_TRUE(CheckRunFits(settings, source, inputs, &error)) << error.line;
+    BuildSequenceCodes(settings, &inputs);
+    run.sampler.Initialize();
+    BuildBackground(&inputs);
+    if (settings.background.kind == BackgroundKind::kFile) {
+        ASSERT_TRUE(LoadBackgroundFile(settings, &inputs, &error)) << error.line;
+    }
 }
 
 void ExpectSameSample(CGibbsDP& a, CGibbsDP& b) {
-    ASSERT_EQ(a.seqCount, b.seqCount);
-    for (int s = 0; s < a.seqCount; ++s) {
-        ASSERT_EQ(a.modules[s].moduleNum, b.modules[s].moduleNum) << "sequence " << s;
-        for (int j = 0; j < a.modules[s].moduleNum; ++j) {
-            EXPECT_EQ(a.modules[s].moduleStarts[j], b.modules[s].moduleStarts[j]);
+    ASSERT_EQ(a.inputs.seqCount, b.inputs.seqCount);
+    for (int s = 0; s < a.inputs.seqCount; ++s) {
+        ASSERT_EQ(a.state.modules[s].moduleNum(), b.state.modules[s].moduleNum())
+            << "sequence " << s;
+        for (int j = 0; j < a.state.modules[s].moduleNum(); ++j) {
+            EXPECT_EQ(a.state.modules[s].moduleStarts[j], b.state.modules[s].moduleStarts[j]);
         }
-        EXPECT_EQ(a.modules[s].logRatio, b.modules[s].logRatio) << "sequence " << s;
-        EXPECT_EQ(a.modules[s].moveLogRatio, b.modules[s].moveLogRatio) << "sequence " << s;
-        for (int k = 0; k < a.motifCount; ++k) {
-            const SITEINFO* x = a.curSites[k][s]->next;
-            const SITEINFO* y = b.curSites[k][s]->next;
-            for (; x && y; x = x->next, y = y->next) {
+        EXPECT_EQ(a.state.modules[s].logRatio, b.state.modules[s].logRatio) << "sequence " << s;
+        EXPECT_EQ(a.state.modules[s].moveLogRatio, b.state.modules[s].moveLogRatio)
+            << "sequence " << s;
+        for (int k = 0; k < a.settings.motifCount; ++k) {
+            auto x = a.state.curSites[k][s].begin();
+            auto y = b.state.curSites[k][s].begin();
+            const auto xEnd = a.state.curSites[k][s].end();
+            const auto yEnd = b.state.curSites[k][s].end();
+            for (; x != xEnd && y != yEnd; ++x, ++y) {
                 EXPECT_EQ(x->pos, y->pos);
                 EXPECT_EQ(x->strand, y->strand);
                 EXPECT_TRUE(x->site == y->site);
             }
-            EXPECT_TRUE(x == nullptr && y == nullptr) << "site lists differ in length";
+            EXPECT_TRUE(x == xEnd && y == yEnd) << "site lists differ in length";
         }
     }
 }
@@ -209,9 +211,9 @@ void ExpectWordScoresAreLetterSums(CGibbsDP& g, int s, const std::vector<double>
             SITEINFO site;
             site.pos = pos;
             site.strand = strand;
-            const CString word = g.seqs[s].Mid(pos, m);
+            const CString word = g.inputs.seqs[s].Mid(pos, m);
             site.site = strand == 1 ? word : Reverse(word);
-            EXPECT_NEAR(g.SiteLogBg(s, &site), sum, 1e-12)
+            EXPECT_NEAR(g.SiteLogBg(s, site), sum, 1e-12)
                 << s << ":" << pos << " strand " << strand;
         }
     }

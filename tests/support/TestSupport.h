@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/RunDriver.h"
 #include "model/GibbsDP.h"
+#include "model/InputFiles.h"
 
 namespace testsupport {
 
@@ -63,10 +65,10 @@ std::string Letters(int n, int salt = 0);
 
 // A site list as plain values: site, pos, strand, tally, in list order.
 using Site = std::tuple<std::string, int, int, int>;
-std::vector<Site> Sites(const SITEINFO* head);
+std::vector<Site> Sites(const SiteList& list);
 
 // R recorded iterations after a burn-in of 10.
-void SetRecorded(CGibbsDP& g, int R);
+void SetRecorded(ModelSettings& settings, int R);
 
 // The two samplers hold the same modules (starts, log ratios) and sites.
 void ExpectSameSample(CGibbsDP& a, CGibbsDP& b);
@@ -77,18 +79,24 @@ void ExpectSameSample(CGibbsDP& a, CGibbsDP& b);
 void ExpectWordScoresAreLetterSums(CGibbsDP& g, int s, const std::vector<double>& direct,
                                    const std::vector<std::pair<int, int>>& windows);
 
-// A sampler whose sequences come from a FASTA text, with the tool's default
-// parameters unless changed before Setup(). Setup() seeds the generator,
-// reads the sequences (Initialize) and builds the background, as a run does.
+// A run whose sequences come from a FASTA text (an empty text: give
+// run.setup.source.seqFile), with the tool's default settings unless changed
+// before its set-up; its results files go to the scratch folder. Setup()
+// seeds the generator, reads the sequences with their codes, places the
+// initial state (Initialize) and builds the background (with the -b file's
+// rows), as a run does;
+// run.SetUpRun() sets up the whole run instead.
 class SamplerFixture {
   public:
     explicit SamplerFixture(const std::string& fasta);
-    CGibbsDP& operator*() { return sampler; }
-    CGibbsDP* operator->() { return &sampler; }
+    CGibbsDP& operator*() { return run.sampler; }
+    CGibbsDP* operator->() { return &run.sampler; }
     void Setup(unsigned int seed = 1);
 
-    CGibbsDP sampler;
     ScratchDir scratch;
+    ModelSettings settings;
+    SamplingRun run{settings, RunSetup()};
+    RunInputs& inputs = run.inputs;
 };
 
 }  // namespace testsupport
