@@ -58,6 +58,7 @@ struct ModelSettings {
     double siteCost = 0.0;     // --site-cost: prior cost of each motif site in nats (0 = off)
     bool maskRepeats = false;  // --mask-repeats: no site across words a sequence repeats
     bool softMask = false;     // --soft-mask: no sites on lower-case (soft-masked) letters
+    bool fast = false;         // --fast: the per-position steps in probability space (src/kernel)
 };
 
 struct InputSettings {
@@ -84,7 +85,10 @@ struct ExecutionSettings {
     std::string resume;                // --resume: checkpoint to continue ("" = a fresh run)
     long long stopAfterIteration = 0;  // --stop-after-iteration: testing aid (0 = never)
     std::string killAt;                // --kill-at: testing aid ("" = none)
-    long long maxMemory = 0;           // --max-memory: bytes a run may use (0 = what it may)
+    // --kernel-path: testing aid, the path of the --fast kernel ("" = the
+    // best the processor has; "scalar", "sse2" or "avx2"); never changes a result
+    std::string kernelPath;
+    long long maxMemory = 0;  // --max-memory: bytes a run may use (0 = what it may)
 };
 
 struct Settings {

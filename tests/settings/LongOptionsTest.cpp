@@ -94,13 +94,19 @@ TEST(LongOptions, ErrorsNameTheOption) {
 
 TEST(LongOptions, UsageHasOneLinePerOption) {
     const std::string usage = LongOptionUsage();
+    std::size_t shown = 0;
     for (const LongOption& option : LongOptionTable()) {
         const std::string head = std::string("\t--") + option.name;
+        if (!option.help) {  // a hidden testing aid
+            EXPECT_EQ(usage.find(head), std::string::npos) << option.name;
+            continue;
+        }
         EXPECT_NE(usage.find(head), std::string::npos) << option.name;
+        ++shown;
     }
     std::size_t lines = 0;
     for (char c : usage) lines += c == '\n';
-    EXPECT_EQ(lines, LongOptionTable().size());
+    EXPECT_EQ(lines, shown);
 }
 
 // --accurate: a local background with -s; with modules the word start, a
