@@ -78,6 +78,9 @@ TEST(LongOptions, ErrorsNameTheOption) {
         {{"--accurate=1"}, "Option --accurate takes no value"},
         {{"--word-start=yes"}, "Option --word-start takes no value"},
         {{"--mask-repeats=4"}, "Option --mask-repeats takes no value"},
+        {{"--fast=yes"}, "Option --fast takes no value"},
+        {{"--kernel-path", "avx512"},
+         "Option --kernel-path needs scalar, sse2 or avx2, not \"avx512\""},
     };
     for (const auto& c : cases) {
         const Parsed parsed = Parse(c.words);
