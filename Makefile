@@ -86,7 +86,7 @@ bench:
 	./build-bench/bench_sampler long
 
 # Accuracy against planted truth (default run vs --accurate; minutes, not part
-# of the tests). SETS picks data sets: crp0 devgap ownplant devscale.
+# of the tests). SETS picks data sets: crp0 devgap ownplant gcplant devscale.
 bench-accuracy: build
 	bench/accuracy/run.sh $(BUILD)/Tessalune $(SETS)
 

@@ -33,6 +33,7 @@ const std::vector<std::string> kFolderOrder = {
     "report",        // tallies, module calling, the classic results files
     "controls",      // shuffles and control sets
     "significance",  // statistics against controls
+    "choice",        // the choice among --accurate's configurations
     "export",        // standard files, summary, report
     "doc",           // the manual page
     "app",           // the run, chains, checkpoints, main

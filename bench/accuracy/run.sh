@@ -7,8 +7,9 @@
 #   bench/accuracy/run.sh BINARY [SET ...]
 #
 # Sets: crp0 (-s -K 1 -w 20 -W 22, seeds 1-3), devgap (K = 3, seeds 1-3),
-# ownplant (K = 2, seeds 1-3; made by make_planted.py), devscale (K = 3,
-# seed 1 only: a run takes minutes). Default: all four.
+# ownplant (K = 2, seeds 1-3; made by make_planted.py), gcplant (the same
+# in a GC-rich background, K = 2, seeds 1-3; make_planted.py --gc), devscale
+# (K = 3, seed 1 only: a run takes minutes). Default: all five.
 # MODES (environment) overrides the compared option sets, separated by ';'
 # ("-" is the default run), e.g. MODES='-;--local-bg 50'. SEEDS (environment)
 # overrides every set's seeds, e.g. SEEDS='1 2 3' for devscale.
@@ -19,7 +20,7 @@ root="$(cd "$here/../.." && pwd)"
 binary="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 shift
 sets=("$@")
-[ ${#sets[@]} -gt 0 ] || sets=(crp0 devgap ownplant devscale)
+[ ${#sets[@]} -gt 0 ] || sets=(crp0 devgap ownplant gcplant devscale)
 IFS=';' read -r -a modes <<< "${MODES:--;--accurate}"
 
 work="$(mktemp -d)"
@@ -33,6 +34,7 @@ for set in "${sets[@]}"; do
         crp0) input="$root/tests/data/crp0.fa"; base=(-s -K 1 -w 20 -W 22); truth=(--crp0 "$input"); seeds=(1 2 3) ;;
         devgap) input="$root/bench/data/devgap.fa"; base=(-K 3); truth=(--truth "$root/bench/data/devgap.truth.json"); seeds=(1 2 3) ;;
         ownplant) input="$root/bench/data/ownplant.fa"; base=(-K 2); truth=(--truth "$root/bench/data/ownplant.truth.json"); seeds=(1 2 3) ;;
+        gcplant) input="$root/bench/data/gcplant.fa"; base=(-K 2); truth=(--truth "$root/bench/data/gcplant.truth.json"); seeds=(1 2 3) ;;
         devscale) input="$root/bench/data/devscale.fa"; base=(-K 3); truth=(--truth "$root/bench/data/devscale.truth.json"); seeds=(1) ;;
         *) echo "unknown set: $set" >&2; exit 1 ;;
     esac

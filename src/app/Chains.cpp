@@ -30,28 +30,6 @@
 
 namespace {
 
-// Appends the whole of file `from` to file `to` as one append, cut back when
-// it fails; mark receives where `to` ended before. An empty string on
-// success, else the reason.
-std::string AppendFile(const std::string& from, const std::string& to, files::Mark* mark) {
-    std::FILE* in = std::fopen(from.c_str(), "rb");
-    if (!in) return std::strerror(errno);
-    files::Appender out(to);
-    std::vector<char> buffer(1 << 16);
-    std::size_t got;
-    while ((got = std::fread(buffer.data(), 1, buffer.size(), in)) > 0)
-        out.Write(buffer.data(), got);
-    const bool readFailed = std::ferror(in) != 0;
-    std::fclose(in);
-    std::string problem = out.Finish();
-    *mark = out.mark();
-    if (problem.empty() && readFailed) {
-        files::CutBack(*mark);
-        problem = "read error";
-    }
-    return problem;
-}
-
 // The results file of chain c while the chains run, beside the real one.
 std::string ChainFile(const std::string& outFile, int c) {
     return outFile + ".chain" + std::to_string(c + 1) + ".part";
@@ -102,10 +80,11 @@ int KeepChosen(const std::string& outFile, int chains, int chosen, int status,
     beforeResults();
     const std::string part = ChainFile(outFile, chosen);
     files::Mark modPr, report;
-    std::string problem = AppendFile(part + "_modpr.txt", outFile + "_modpr.txt", &modPr);
+    std::string problem =
+        files::AppendFileWhole(part + "_modpr.txt", outFile + "_modpr.txt", &modPr);
     std::string failed = outFile + "_modpr.txt";
     if (problem.empty()) {
-        problem = AppendFile(part, outFile, &report);
+        problem = files::AppendFileWhole(part, outFile, &report);
         failed = outFile;
         if (!problem.empty()) files::CutBack(modPr);
     }

@@ -9,6 +9,7 @@
 #include "core/Messages.h"
 #include "core/Random.h"
 #include "mask/RepeatMask.h"
+#include "report/ResultsFiles.h"
 #include "start/EnrichedWords.h"
 
 namespace {
@@ -177,7 +178,9 @@ void SamplingRun::FinishRun(RunObserver* observer) {
         g.ISforBF(&work.moduleStartProb, work.mixWeights.data(), work.motifProb,
                   inputs.seqLengths.data(), nullptr, sweep.get());
     }
-    g.WriteResults(setup.outFile, setup.cmdLine, work.tallies, D, &failedFiles);
+    result = SummariseRun(g, work.tallies);
+    WriteResults(setup.outFile, setup.cmdLine, settings, inputs, result, work.tallies, D,
+                 &failedFiles);
     if (observer) observer->AfterResults(*this);
     g.DeleteMD(work.tallies);
     for (const std::string& failure : failedFiles) {

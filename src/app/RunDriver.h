@@ -14,6 +14,7 @@
 #include "model/InputFiles.h"
 #include "model/RunInputs.h"
 #include "model/RunWork.h"
+#include "report/FinalResult.h"
 #include "sampler/SequenceSweep.h"
 
 // What a run needs beyond its model settings.
@@ -67,6 +68,8 @@ class SamplingRun {
     // Results files that could not be written, each with the reason; the run
     // driver reports them and the process then fails.
     std::vector<std::string> failedFiles;
+    // The result, once the results files are written (FinishRun).
+    FinalResult result;
     // Why SetUpRun failed.
     SetupError setupError;
 };

@@ -128,7 +128,7 @@ bool ControlFileReadable(const Settings& settings, std::string* why) {
     return settings.input.controlFile.empty() || ControlSequences(settings, why) != nullptr;
 }
 
-void JudgeRun(const Settings& settings, RunSummary* summary) {
+void JudgeRun(const Settings& settings, RunSummary* summary, int configurations, bool report) {
     const auto start = std::chrono::steady_clock::now();
     std::string error;
     io::FastaReadSettings how;
@@ -177,12 +177,13 @@ void JudgeRun(const Settings& settings, RunSummary* summary) {
     judge.bothStrands = summary->bothStrands;
     judge.independent = summary->independent;
     judge.moduleLength = summary->moduleLength;
-    judge.motifsTried = summary->motifCount * settings.execution.chains;
+    judge.motifsTried = summary->motifCount * settings.execution.chains * configurations;
     judge.evalueThreshold = settings.output.evalueThreshold;
     summary->significance = significance::Assess(input.seqs, set, motifs, judge);
     summary->significance.controlFile = settings.input.controlFile;
     summary->significance.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!report) return;
     PrintVerdicts(summary->significance, *summary);  // notes: none under --quiet
     WarnEmptyAnswer(settings, input.seqs, *summary);
 }

@@ -15,5 +15,8 @@ struct RunSummary;
 bool ControlFileReadable(const Settings& settings, std::string* why);
 
 // Judges the finished run of summary (its motifs, seed and parameters) and
-// keeps the report in summary->significance for the standard files.
-void JudgeRun(const Settings& settings, RunSummary* summary);
+// keeps the report in summary->significance for the standard files. The
+// motifs tried are K x chains x configurations (those --accurate tried).
+// With report false nothing is printed (a trial run of --accurate).
+void JudgeRun(const Settings& settings, RunSummary* summary, int configurations = 1,
+              bool report = true);

@@ -23,43 +23,25 @@ std::string CommandWords(const CString& cmdLine) {
     return text;
 }
 
-void FillMotif(const CGibbsDP& g, int k, int R, SummaryMotif* motif) {
-    static const char kBases[] = "ACGT";
-    motif->id = k + 1;
-    motif->siteCount = g.state.siteTotals[k];
-    motif->hasSites = g.state.siteTotals[k] > 2;
-    motif->width = g.state.widths[k];
-    if (!motif->hasSites) return;
-    const SITEINFO* first = nullptr;
-    for (int s = 0; s < g.inputs.seqCount && !first; ++s) {
-        if (!g.state.bestSites[k][s].empty()) first = &g.state.bestSites[k][s].front();
+SummaryMotif MotifOf(const ResultMotif& m) {
+    SummaryMotif motif;
+    motif.id = m.id;
+    motif.siteCount = m.siteCount;
+    motif.hasSites = m.hasSites;
+    motif.width = m.width;
+    motif.frequencies = m.frequencies;
+    motif.consensus = m.consensus;
+    for (const ResultSite& s : m.sites) {
+        SummarySite site;
+        site.seq = s.seq;
+        site.pos = s.pos;
+        site.width = s.width;
+        site.forward = s.forward;
+        site.frequency = s.frequency;
+        site.letters = s.letters;
+        motif.sites.push_back(std::move(site));
     }
-    const int width = first->site.GetLength();
-    motif->width = width;
-    const int n = motif->siteCount;
-    for (int j = 0; j < width; ++j) {
-        const int* row = g.state.countMat[k].data() + 4 * j;
-        std::array<double, 4> freq{};
-        int top = 0;
-        for (int b = 0; b < 4; ++b) {
-            freq[b] = static_cast<double>(row[b]) / n;
-            if (row[b] > row[top]) top = b;
-        }
-        motif->frequencies.push_back(freq);
-        motif->consensus += kBases[top];
-    }
-    for (int s = 0; s < g.inputs.seqCount; ++s) {
-        for (const SITEINFO& node : g.state.bestSites[k][s]) {
-            SummarySite site;
-            site.seq = s;
-            site.pos = node.pos;
-            site.width = node.site.GetLength();
-            site.forward = node.strand == 1;
-            site.frequency = R > 0 ? static_cast<double>(node.tally) / R : 0.0;
-            site.letters = node.site.CStr();
-            motif->sites.push_back(site);
-        }
-    }
+    return motif;
 }
 
 }  // namespace
@@ -101,8 +83,8 @@ void SummaryRecorder::AfterResults(const SamplingRun& run) {
         r.totalLength += g.inputs.seqs[s].GetLength();
     }
     for (int b = 0; b < 4; ++b) r.background[b] = g.inputs.bgProb[b];
-    r.motifs.assign(g.settings.motifCount, SummaryMotif());
-    for (int k = 0; k < g.settings.motifCount; ++k) FillMotif(g, k, R, &r.motifs[k]);
+    r.motifs.clear();
+    for (const ResultMotif& motif : run.result.motifs) r.motifs.push_back(MotifOf(motif));
 
     r.moduleDivisor = R + 1;
     r.moduleTally.assign(g.inputs.seqCount, std::vector<int>());
@@ -110,7 +92,7 @@ void SummaryRecorder::AfterResults(const SamplingRun& run) {
         r.moduleTally[s] = work.tallies.moduleTally[s];
     }
     FillSummaryModules(&r);
-    r.logOdds = g.state.logOdds;
+    r.logOdds = run.result.logOdds;
     r.bestLogPosterior = g.state.bestLogPost;
     r.wallSeconds = NowSeconds() - startSeconds;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AccurateRuns.h"
 #include "app/Chains.h"
 #include "app/Checkpoint.h"
 #include "app/Destinations.h"
@@ -133,7 +134,10 @@ bool ReadInputsOnce(const Settings& settings) {
 }
 
 int RunModSampling(Settings* settings, int runIndex, OutputFolder* folder,
-                   CheckpointControl* control, const CheckpointData* resume) {
+                   CheckpointControl* control, const CheckpointData* resume,
+                   const AccurateChoice* accurate) {
+    if (settings->accurate && !accurate)
+        return RunAccurate(settings, runIndex, folder, control, resume);
     // Repeated runs get distinct seeds, so runs started in the same second differ.
     const unsigned int seed = BaseSeed(settings->execution) + static_cast<unsigned int>(runIndex);
     const std::string& outdir = settings->output.outdir;
@@ -147,7 +151,11 @@ int RunModSampling(Settings* settings, int runIndex, OutputFolder* folder,
     summary.localCoordinates = settings->output.localCoords;
     RunSummary* wanted = outdir.empty() ? nullptr : &summary;
     int status;
-    if (settings->execution.chains > 1) {
+    if (accurate && accurate->adopted) {
+        status = AdoptTrial(*accurate, outFile, &summary, [folder] {
+            if (folder) folder->ReplaceEarlierRun();
+        });
+    } else if (settings->execution.chains > 1) {
         status = RunChains(*settings, runIndex, outFile, &summary, [folder] {
             if (folder) folder->ReplaceEarlierRun();
         });
@@ -180,7 +188,8 @@ int RunModSampling(Settings* settings, int runIndex, OutputFolder* folder,
         if (end == RunEnd::kStopped) return control ? StoppedStatus(*control) : 1;
         status = run.failedFiles.empty() ? 0 : 1;
     }
-    JudgeRun(*settings, &summary);
+    JudgeRun(*settings, &summary, accurate ? accurate->configurations : 1);
+    if (accurate) summary.candidates = accurate->candidates;
     if (!wanted) return status;
 
     // The standard files of run r of several go into run_r inside the folder.
@@ -246,7 +255,6 @@ int RunTessalune(int argc, char** argv) {
         }
         return 1;
     }
-    ApplyPresets(&settings);
     // A file size limit makes a write fail (and be cut back), not end the process.
     std::signal(SIGXFSZ, SIG_IGN);
     OutputFolder folder;
@@ -357,7 +365,6 @@ int ResumeRun(const Settings& given, int argc, char** argv) {
                      path.c_str());
         return 1;
     }
-    ApplyPresets(&settings);
     std::vector<CheckpointInput> inputs;
     if (!InputChecksums(settings, &inputs)) return 1;
     if (inputs.size() != data.inputs.size()) {

@@ -7,6 +7,7 @@
 #include "app/RunDriver.h"
 #include "settings/Settings.h"
 
+struct AccurateChoice;
 class CheckpointControl;
 class OutputFolder;
 struct CheckpointData;
@@ -29,9 +30,11 @@ constexpr int kSetupFailed = -1;
 // With a folder (the --outdir), an earlier run's files there are replaced
 // before the results are written. With a control, the run keeps checkpoints
 // (continuing the state resume when given one); a run it stopped returns
-// 128 + the signal, or 1.
+// 128 + the signal, or 1. With --accurate and no choice made (accurate null),
+// the configuration is chosen first (RunAccurate) and the run made with it.
 int RunModSampling(Settings* settings, int runIndex, OutputFolder* folder,
-                   CheckpointControl* control = nullptr, const CheckpointData* resume = nullptr);
+                   CheckpointControl* control = nullptr, const CheckpointData* resume = nullptr,
+                   const AccurateChoice* accurate = nullptr);
 int StoppedStatus(const CheckpointControl& control);
 int CheckpointedRuns(Settings& settings, const std::vector<std::string>& words,
                      const std::vector<CheckpointInput>& inputs, int firstRun,

@@ -235,6 +235,25 @@ void Row(std::ostream& out, const char* label, const std::string& html) {
     out << "<tr><th>" << label << "</th><td>" << html << "</td></tr>\n";
 }
 
+// --accurate: the configuration chosen and what each tried showed.
+std::string CandidatesText(const RunSummary& r) {
+    std::string chosen, tried;
+    for (const SummaryCandidate& c : r.candidates) {
+        const std::string what = "<code>" + HtmlEscape(c.options) + "</code>";
+        if (c.chosen) chosen = HtmlEscape(c.name) + " (" + what + ")";
+        std::string shown =
+            !c.anyTested ? "no motif tested"
+            : c.significantMotifs == 0
+                ? "none significant, best E = " + HtmlEscape(significance::ValueText(c.bestLog10E))
+                : Plural(c.significantMotifs, "significant motif", "significant motifs") +
+                      ", best E = " + HtmlEscape(significance::ValueText(c.bestLog10E));
+        tried += "<br>" + HtmlEscape(c.name) + ": " + shown + (c.chosen ? " (chosen)" : "");
+    }
+    return chosen + ", the most significant of " +
+           Count(static_cast<long long>(r.candidates.size())) + " configurations tried for " +
+           Count(r.candidates.front().pilotIterations) + " iterations each:" + tried;
+}
+
 void WriteRunPanel(const RunSummary& r, std::ostream& out) {
     out << "<section id=\"run\"><h2>Run</h2>\n<table class=\"run\">\n";
     Row(out, "Tool", HtmlEscape(r.version));
@@ -271,6 +290,7 @@ void WriteRunPanel(const RunSummary& r, std::ostream& out) {
                  ? ", then " + Duration(r.significance.seconds) + " for the significance"
                  : std::string()));
     if (r.significance.computed) Row(out, "Significance", ControlsText(r.significance));
+    if (!r.candidates.empty()) Row(out, "Configuration", CandidatesText(r));
 
     // The classic files lie in the --outdir folder, one level up with -N.
     std::vector<std::string> paths = RunFilePaths(r);

@@ -120,6 +120,38 @@ void WriteVerdict(const significance::MotifVerdict* v, JsonWriter& json) {
     json.EndObject();
 }
 
+// --accurate: the configurations tried and the one chosen (written only
+// with --accurate, so other runs keep their bytes).
+void WriteCandidates(const RunSummary& r, JsonWriter& json) {
+    if (r.candidates.empty()) return;
+    json.BeginObject("accurate");
+    for (const SummaryCandidate& c : r.candidates) {
+        if (!c.chosen) continue;
+        json.String("configuration", c.name);
+        json.String("options", c.options);
+    }
+    json.Integer("configurationsTried", static_cast<long long>(r.candidates.size()));
+    json.BeginArray("candidates");
+    for (const SummaryCandidate& c : r.candidates) {
+        json.BeginObject();
+        json.String("configuration", c.name);
+        json.String("options", c.options);
+        json.Integer("trialIterations", c.pilotIterations);
+        json.Integer("significantMotifs", c.significantMotifs);
+        json.Number("evidence", c.evidence, "%.3f");
+        if (c.anyTested) {
+            WriteValue(json, "bestEValue", "log10BestEValue", c.bestLog10E);
+        } else {
+            json.Null("bestEValue");
+            json.Null("log10BestEValue");
+        }
+        json.Bool("chosen", c.chosen);
+        json.EndObject();
+    }
+    json.EndArray();
+    json.EndObject();
+}
+
 // How the run was judged, and the verdict on its modules.
 void WriteSignificance(const RunSummary& r, JsonWriter& json) {
     const significance::Report& s = r.significance;
@@ -241,6 +273,7 @@ void WriteJsonSummary(const RunSummary& r, std::ostream& out) {
     json.Integer("run", r.runIndex);
     json.Integer("runs", r.runCount);
     WriteSettings(r, json);
+    WriteCandidates(r, json);
     WriteParameters(r, json);
     WriteInput(r, json);
     json.BeginArray("motifs");

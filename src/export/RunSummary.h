@@ -46,6 +46,19 @@ struct SummaryModule {
     bool atSequenceEnd = false;    // still open at the sequence's last position (no module line)
 };
 
+// A configuration that --accurate tried before the run, with the evidence of
+// its motifs against the controls (see choice/CandidateChoice.h).
+struct SummaryCandidate {
+    std::string name;           // "modules, per-sequence background, site cost 0.5"
+    std::string options;        // the options it means: "--word-start --site-cost 0.5 ..."
+    int pilotIterations = 0;    // iterations of its trial run
+    double evidence = 0.0;      // sum of -log10 E over its distinct significant motifs
+    int significantMotifs = 0;  // distinct significant motifs
+    bool anyTested = false;     // some motif had an E-value
+    double bestLog10E = 0.0;    // log10 of its smallest E (with anyTested)
+    bool chosen = false;        // the configuration of this run
+};
+
 struct RunSummary {
     // Tool and run.
     std::string version;      // "Tessalune 1.0"
@@ -91,6 +104,8 @@ struct RunSummary {
     double wallSeconds = 0.0;
     // Significance of the motifs and modules against controls (filled after the run).
     significance::Report significance;
+    // --accurate: the configurations tried, the chosen one marked (empty without it).
+    std::vector<SummaryCandidate> candidates;
 };
 
 // The significance verdict of a motif (matched by its id), or nullptr when

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <vector>
 
 namespace files {
 
@@ -121,6 +122,25 @@ std::string AppendWhole(const std::string& path, const std::string& text) {
     Appender file(path);
     file.Write(text);
     return file.Finish();
+}
+
+std::string AppendFileWhole(const std::string& from, const std::string& to, Mark* mark) {
+    std::FILE* in = std::fopen(from.c_str(), "rb");
+    if (!in) return std::strerror(errno);
+    Appender out(to);
+    std::vector<char> buffer(1 << 16);
+    std::size_t got;
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), in)) > 0)
+        out.Write(buffer.data(), got);
+    const bool readFailed = std::ferror(in) != 0;
+    std::fclose(in);
+    std::string problem = out.Finish();
+    *mark = out.mark();
+    if (problem.empty() && readFailed) {
+        CutBack(*mark);
+        problem = "read error";
+    }
+    return problem;
 }
 
 std::string TemporaryName(const std::string& path) {

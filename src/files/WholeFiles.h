@@ -56,6 +56,11 @@ class Appender {
 // text is then left in the file).
 std::string AppendWhole(const std::string& path, const std::string& text);
 
+// Appends the whole of file `from` to file `to` as one append, cut back when
+// it fails; *mark receives where `to` ended before. An empty string, or the
+// reason.
+std::string AppendFileWhole(const std::string& from, const std::string& to, Mark* mark);
+
 // Replaces path as a whole with what write puts into the stream: written to
 // path + ".tmp", synced, renamed over path. On failure path is unchanged, the
 // temporary file removed, and the reason returned; else an empty string.

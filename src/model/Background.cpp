@@ -66,66 +66,39 @@ void BuildBackground(RunInputs* inputs) {
         if (inputs->bgProb[i] <= 0.0) inputs->bgProb[i] = kBgFloor;
         inputs->logBgProb[i] = std::log(inputs->bgProb[i]);
     }
+    inputs->background = &MarkovBackground();
 }
 
-// CalLogBgPr: background log-probability of a word of at least one letter;
-// N counts as A.
+// CalLogBgPr: background log-probability of a word of at least one letter
+// under the first-order chain; N counts as A.
 double CGibbsDP::CalLogBgPr(const CString& word) const {
-    const int m = word.GetLength();
-    if (m == 0) return 0.0;
-    double r = inputs.logBgProb[base::Code(word[0])];
-    for (int i = 0; i < m - 1; ++i) {
-        r = r + inputs.logBgProb[4 + 4 * base::Code(word[i]) + base::Code(word[i + 1])];
-    }
-    return r;
+    return MarkovWordLogPr(inputs, word);
 }
 
 double CGibbsDP::CalLogBgPrCodes(const std::uint8_t* codes, int m) const {
-    if (m <= 0) return 0.0;
-    double r = inputs.logBgProb[codes[0]];
-    for (int i = 0; i < m - 1; ++i) r = r + inputs.logBgProb[4 + 4 * codes[i] + codes[i + 1]];
-    return r;
+    return MarkovCodesLogPr(inputs, codes, m);
 }
 
 // CalLogBgPrPos: the background slot (index 2K) of every row of every
-// sequence: ln P(letter j | letter j-1), ln P(letter 0) for the first row, and
-// -1.386 where the letter or the pair holds N. With -b the file's per-position
-// values (inputs.backgroundFileRows, taken at set-up) then replace the slots
-// they name.
+// sequence, as the run's background model gives it (model/BackgroundModel.h).
 void CGibbsDP::CalLogBgPrPos(double** posLogPr, const int* seqLengths) const {
     CalLogBgPrRows(posLogPr, seqLengths, 2 * settings.motifCount + 1, 2 * settings.motifCount);
 }
 
 void CGibbsDP::CalLogBgPrRows(double** posLogPr, const int* seqLengths, int stride,
                               int slot) const {
-    for (int s = 0; s < inputs.seqCount; ++s) {
-        const int n = seqLengths[s];
-        const CString& seq = inputs.seqs[s];
-        double* table = posLogPr[s];
-        for (int j = 0; j < n; ++j) {
-            double v;
-            if (j == 0) {
-                v = IsN(seq[0]) ? kLogUnknownLetter : inputs.logBgProb[base::Code(seq[0])];
-            } else {
-                const char prev = seq[j - 1];
-                const char cur = seq[j];
-                v = (IsN(prev) || IsN(cur))
-                        ? kLogUnknownLetter
-                        : inputs.logBgProb[4 + 4 * base::Code(prev) + base::Code(cur)];
-            }
-            table[static_cast<long long>(j) * stride + slot] = v;
-        }
-    }
-    LocalBgRows(posLogPr, seqLengths, stride, slot);
-    if (!inputs.backgroundFileRows) return;
+    inputs.background->FillSlots(inputs, posLogPr, seqLengths, stride, slot);
+}
 
-    // A, C, G, T codes to the file's probability order A, T, C, G
-    static constexpr int kColumnOfCode[4] = {0, 2, 3, 1};
-    for (const io::BackgroundRow& row : *inputs.backgroundFileRows) {
-        const int code = base::Code(inputs.seqs[row.seq][row.pos]);
-        posLogPr[row.seq][static_cast<long long>(row.pos) * stride + slot] =
-            std::log(row.probATCG[kColumnOfCode[code]]);
-    }
+// WindowLogBg: background log-probability of the m forward letters of
+// sequence s from pos.
+double CGibbsDP::WindowLogBg(int s, int pos, int m) const {
+    return inputs.background->Window(inputs, s, pos, m);
+}
+
+// SiteLogBg: background log-probability of a site of sequence s.
+double CGibbsDP::SiteLogBg(int s, const SITEINFO& site) const {
+    return inputs.background->Site(inputs, s, site);
 }
 
 bool LoadBackgroundFile(const ModelSettings& settings, RunInputs* inputs, SetupError* error) {

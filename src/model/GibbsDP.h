@@ -20,16 +20,6 @@
 
 class SequenceSweep;
 
-// One module line of the results file: sequence, the region's first position
-// and its end position (0-based; the first position past the region, as
-// printed), and the site labels printed after it.
-struct ModuleLine {
-    int seq = 0;
-    int start = 0;
-    int end = 0;
-    std::string siteLabels;
-};
-
 // The proposal of the model-odds estimate (ShrinkCount): the Beta shapes of
 // the module start probability, the Dirichlet shapes of the mixture weights
 // (K + 1) and of every motif column (per motif, width x 4).
@@ -76,10 +66,8 @@ class CGibbsDP {
     // The same values into rows of any stride: slot `slot` of row j of
     // sequence s is rows[s][j x stride + slot].
     void CalLogBgPrRows(double** rows, const int* seqLengths, int stride, int slot) const;
-    double LocalWindowLogBg(int s, int pos, int m) const;
     double WindowLogBg(int s, int pos, int m) const;
     double SiteLogBg(int s, const SITEINFO& site) const;
-    void LocalBgRows(double** rows, const int* seqLengths, int stride, int slot) const;
 
     // ---- motif likelihood tables ----
     void CalLogPrPos(double** posLogPr, const int* seqLengths, double** motifProb);
@@ -149,15 +137,6 @@ class CGibbsDP {
 
     // ---- site alignment ----
     void AlignSites();
-
-    // ---- results files ----
-    // Each file that cannot be written is added to failedFiles with the reason.
-    void WriteResults(CString fileName, const CString& cmdLine, const Tallies& tallies, int D,
-                      std::vector<std::string>* failedFiles);
-    std::string ReportText(const CString& cmdLine, const Tallies& tallies);
-    void CollectModuleLines(const Tallies& tallies, std::vector<ModuleLine>* lines) const;
-    void OutputModPr(const Tallies& tallies, int D, CString fileName,
-                     std::vector<std::string>* failedFiles) const;
 
     // ---- model odds ----
     // The likelihoods of the draws come from sweep when given, else from the

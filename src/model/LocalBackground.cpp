@@ -8,7 +8,6 @@
 #include <cmath>
 
 #include "core/Helpers.h"
-#include "model/GibbsDP.h"
 #include "model/InputFiles.h"
 
 namespace {
@@ -36,10 +35,12 @@ inline int Count(char c) {
 // Word scores sum these values over the word's forward-strand window, so a
 // site scores the same against background on either strand, as the
 // likelihood tables see it. window = 0 clears the table (the first-order
-// background is used).
+// background is used). The per-letter model then serves (LetterBackground).
 void BuildLocalBackground(int window, RunInputs* inputs) {
     inputs->letterLogBg.clear();
+    inputs->background = &MarkovBackground();
     if (window <= 0) return;
+    inputs->background = &LetterBackground();
     inputs->letterLogBg.resize(inputs->seqCount);
     for (int s = 0; s < inputs->seqCount; ++s) {
         const CString& seq = inputs->seqs[s];
@@ -67,43 +68,6 @@ void BuildLocalBackground(int window, RunInputs* inputs) {
                 (static_cast<double>(count[b]) + kLocalPseudoCount * inputs->bgProb[b]) /
                 (letters + kLocalPseudoCount);
             out[j] = std::log(p);
-        }
-    }
-}
-
-// LocalWindowLogBg: sum from 0.0, position rising, of the local background
-// log-probabilities of positions pos .. pos + m - 1 of sequence s.
-double CGibbsDP::LocalWindowLogBg(int s, int pos, int m) const {
-    const double* v = inputs.letterLogBg[s].data() + pos;
-    double r = 0.0;
-    for (int i = 0; i < m; ++i) r = r + v[i];
-    return r;
-}
-
-// WindowLogBg: background log-probability of the m forward letters of
-// sequence s from pos: the local model when it is built, the first-order
-// model otherwise.
-double CGibbsDP::WindowLogBg(int s, int pos, int m) const {
-    if (inputs.letterLogBg.empty()) return CalLogBgPrCodes(inputs.seqCodes[s].code.data() + pos, m);
-    return LocalWindowLogBg(s, pos, m);
-}
-
-// SiteLogBg: background log-probability of a site of sequence s: the local
-// model over the site's window (either strand scores alike), or the
-// first-order model of the site word as stored.
-double CGibbsDP::SiteLogBg(int s, const SITEINFO& site) const {
-    if (inputs.letterLogBg.empty()) return CalLogBgPr(site.site);
-    return LocalWindowLogBg(s, site.pos, site.site.GetLength());
-}
-
-// LocalBgRows: with the local model built, its values replace the
-// background value at `slot` of every row (rows of `stride` doubles) of every
-// sequence; without it nothing changes.
-void CGibbsDP::LocalBgRows(double** rows, const int* seqLengths, int stride, int slot) const {
-    if (inputs.letterLogBg.empty()) return;
-    for (int s = 0; s < inputs.seqCount; ++s) {
-        for (int j = 0; j < seqLengths[s]; ++j) {
-            rows[s][static_cast<long long>(j) * stride + slot] = inputs.letterLogBg[s][j];
         }
     }
 }

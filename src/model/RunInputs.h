@@ -8,6 +8,7 @@
 
 #include "core/CString.h"
 #include "io/BackgroundFile.h"
+#include "model/BackgroundModel.h"
 
 // Integer views of one sequence for the per-position loops, built once per run.
 struct SequenceCodes {
@@ -36,6 +37,10 @@ struct RunInputs {
     // With -b: the file's good rows (read once per process, kept there),
     // whose values replace the background slots they name; else null.
     const std::vector<io::BackgroundRow>* backgroundFileRows = nullptr;
+    // The background model in force: the first-order chain until a local or
+    // per-sequence background is built (the first sample is scored against
+    // the chain), then that one.
+    const BackgroundModel* background = &MarkovBackground();
     // Matrices of the motif matrix file (rows smoothed) or of the enriched
     // words, applied at iteration 1.
     std::vector<std::vector<double>> inputPWM;

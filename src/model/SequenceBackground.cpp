@@ -29,6 +29,7 @@ constexpr double kSequencePseudoCount = 20.0;
 // as A, as in the first-order model.
 void BuildSequenceBackground(RunInputs* inputs) {
     inputs->letterLogBg.assign(inputs->seqCount, std::vector<double>());
+    inputs->background = &LetterBackground();
     for (int s = 0; s < inputs->seqCount; ++s) {
         const CString& seq = inputs->seqs[s];
         const int n = seq.GetLength();

@@ -25,12 +25,7 @@ double LogSumExp(const std::vector<double>& v) {
 
 // CalLogNullModel: the log-likelihood of all sequences under the background.
 double CGibbsDP::CalLogNullModel() const {
-    double total = 0.0;
-    for (int s = 0; s < inputs.seqCount; ++s) {
-        total += inputs.letterLogBg.empty() ? CalLogBgPr(inputs.seqs[s])
-                                            : LocalWindowLogBg(s, 0, inputs.seqs[s].GetLength());
-    }
-    return total;
+    return inputs.background->NullModel(inputs);
 }
 
 // ShrinkCount: the proposal's shapes from the final counts, scaled by f with

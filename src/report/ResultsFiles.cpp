@@ -6,7 +6,8 @@
 // it. A file that cannot be written is recorded in failedFiles, reported by
 // the run driver, and fails the process.
 
-#include <algorithm>
+#include "report/ResultsFiles.h"
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -17,8 +18,6 @@
 #include "core/FaultPoints.h"
 #include "core/Helpers.h"
 #include "files/WholeFiles.h"
-#include "model/GibbsDP.h"
-#include "report/ModuleCalling.h"
 
 namespace {
 
@@ -69,115 +68,45 @@ class PieceAppender {
 
 }  // namespace
 
-// CollectModuleLines: the module lines of the results file, from the module
-// tally and the final sites (countMat and siteTotals already rebuilt): the
-// module regions of CallModuleRegions under the results file's rules, each
-// with the labels of the site starts from its first position through its end
-// position. Labels come from the motifs with more than two sites; a later
-// motif, or a later site, overwrites an earlier label at the same start. None
-// with -s or without recorded iterations.
-void CGibbsDP::CollectModuleLines(const Tallies& tallies, std::vector<ModuleLine>* lines) const {
-    const int K = settings.motifCount;
-    const int R = settings.maxIter - settings.burnIn;
-    lines->clear();
-    std::vector<int> labels;
-    std::vector<ModuleRegion> regions;
-    for (int s = 0; s < inputs.seqCount && R > 0 && !settings.independent; ++s) {
-        const int n = inputs.seqLengths[s];
-        labels.assign(n, 0);
-        for (int k = 0; k < K; ++k) {
-            if (state.siteTotals[k] <= 2) continue;
-            for (const SITEINFO& site : state.bestSites[k][s]) {
-                if (site.pos >= 0 && site.pos < n)
-                    labels[site.pos] = site.strand == 1 ? k + 1 : -(k + 1);
-            }
-        }
-        CallModuleRegions(tallies.moduleTally[s].data(), n, R, state.moduleLength / 5,
-                          labels.data(), ModuleEnds::kResultsFile, &regions);
-        for (const ModuleRegion& region : regions) {
-            std::string siteLabels;
-            for (int q = region.start; q <= region.end; ++q) {
-                if (labels[q] > 0) AppendFormat(siteLabels, "+%d(%d)", labels[q], q);
-                if (labels[q] < 0) AppendFormat(siteLabels, "%d(%d)", labels[q], q);
-            }
-            lines->push_back(ModuleLine{s, region.start, region.end, siteLabels});
-        }
-    }
-}
-
 // ReportText: the run's report: the command line, the model odds (-B), the
 // module section (not with -s) and each motif's frequency matrix with
-// consensus letters and its sites. Rebuilds countMat and siteTotals from the
-// final lists and sets moduleCount to the number of module lines
-// (CollectModuleLines).
-std::string CGibbsDP::ReportText(const CString& cmdLine, const Tallies& tallies) {
-    const int K = settings.motifCount;
-    const int R = settings.maxIter - settings.burnIn;
-    std::vector<int> blockWidth(K, 0);
-    for (int k = 0; k < K; ++k) {
-        const SITEINFO* firstSite = nullptr;
-        for (int s = 0; s < inputs.seqCount && !firstSite; ++s) {
-            if (!state.bestSites[k][s].empty()) firstSite = &state.bestSites[k][s].front();
-        }
-        if (!firstSite) {
-            state.siteTotals[k] = 0;
-            continue;
-        }
-        const int width = firstSite->site.GetLength();
-        blockWidth[k] = width;
-        state.countMat[k].assign(4 * width, 0);
-        state.siteTotals[k] = CalWeightMat(state.bestSites[k], state.countMat[k].data(), width);
-    }
-
-    std::string moduleLines;
-    std::vector<ModuleLine> lines;
-    CollectModuleLines(tallies, &lines);
-    state.moduleCount = static_cast<int>(lines.size());
-    for (const ModuleLine& line : lines) {
-        moduleLines += inputs.seqNames[line.seq].CStr();
-        AppendFormat(moduleLines, "\t[%d,%d]\t", line.start, line.end);
-        moduleLines += line.siteLabels;
-        moduleLines += "\n";
-    }
-
+// consensus letters and its sites.
+std::string ReportText(const CString& cmdLine, const ModelSettings& settings,
+                       const RunInputs& inputs, const FinalResult& result) {
+    const int K = static_cast<int>(result.motifs.size());
     std::string report(cmdLine.CStr());
     report += "\n\n";
-    if (settings.outputBF) AppendFormat(report, "\nLog-PMO(K=%d)=%.2lf\n\n", K, state.logOdds);
+    if (settings.outputBF) AppendFormat(report, "\nLog-PMO(K=%d)=%.2lf\n\n", K, result.logOdds);
     if (!settings.independent) {
-        AppendFormat(report, "\n\n****************\n# of Modules:%d\n", state.moduleCount);
-        report += moduleLines;
+        AppendFormat(report, "\n\n****************\n# of Modules:%d\n",
+                     static_cast<int>(result.moduleLines.size()));
+        for (const ModuleLine& line : result.moduleLines) {
+            report += inputs.seqNames[line.seq].CStr();
+            AppendFormat(report, "\t[%d,%d]\t", line.start, line.end);
+            report += line.siteLabels;
+            report += "\n";
+        }
     }
-    for (int k = 0; k < K; ++k) {
-        AppendFormat(report, "\n\n\n**********************\nMotif_%d:\n", k + 1);
-        const int n = state.siteTotals[k];
-        if (n <= 2) {
+    for (const ResultMotif& motif : result.motifs) {
+        AppendFormat(report, "\n\n\n**********************\nMotif_%d:\n", motif.id);
+        if (!motif.hasSites) {
             report += "No sites found!\n\n";
             continue;
         }
-        const int width = blockWidth[k];
-        AppendFormat(report, "number of sites: %d\n\tA\tC\tG\tT\tCon\n", n);
-        static const char kBases[] = "ACGT";
-        for (int j = 0; j < width; ++j) {
-            const int* row = state.countMat[k].data() + 4 * j;
+        AppendFormat(report, "number of sites: %d\n\tA\tC\tG\tT\tCon\n", motif.siteCount);
+        for (int j = 0; j < motif.width; ++j) {
             AppendFormat(report, "%d\t", j + 1);
-            int top = 0;
-            for (int b = 0; b < 4; ++b) {
-                AppendFormat(report, "%.3lf\t", static_cast<double>(row[b]) / n);
-                if (row[b] > row[top]) top = b;
-            }
-            report += kBases[top];
+            for (int b = 0; b < 4; ++b) AppendFormat(report, "%.3lf\t", motif.frequencies[j][b]);
+            report += motif.consensus[j];
             report += "\n";
         }
-        for (int s = 0; s < inputs.seqCount; ++s) {
-            for (const SITEINFO& site : state.bestSites[k][s]) {
-                report += inputs.seqNames[s].CStr();
-                report += site.strand == 1 ? "\tf\t" : "\tr\t";
-                AppendFormat(report, "%d\t", site.pos);
-                AppendFormat(report, "\t%.3lf\t\n",
-                             R > 0 ? static_cast<double>(site.tally) / R : 0.0);
-                report += site.site.CStr();
-                report += "\n";
-            }
+        for (const ResultSite& site : motif.sites) {
+            report += inputs.seqNames[site.seq].CStr();
+            report += site.forward ? "\tf\t" : "\tr\t";
+            AppendFormat(report, "%d\t", site.pos);
+            AppendFormat(report, "\t%.3lf\t\n", site.frequency);
+            report += site.letters;
+            report += "\n";
         }
     }
     return report;
@@ -186,8 +115,8 @@ std::string CGibbsDP::ReportText(const CString& cmdLine, const Tallies& tallies)
 // OutputModPr: appends to <fileName>_modpr.txt, for every sequence, its name
 // and length and then one line per position: its module tally over D (0.000
 // for every position when nothing was recorded).
-void CGibbsDP::OutputModPr(const Tallies& tallies, int D, CString fileName,
-                           std::vector<std::string>* failedFiles) const {
+void OutputModPr(const ModelSettings& settings, const RunInputs& inputs, const Tallies& tallies,
+                 int D, const CString& fileName, std::vector<std::string>* failedFiles) {
     const CString name = fileName + "_modpr.txt";
     const int R = settings.maxIter - settings.burnIn;
     PieceAppender file(name.CStr());
@@ -222,9 +151,10 @@ void CGibbsDP::OutputModPr(const Tallies& tallies, int D, CString fileName,
 // WriteResults: both results files of the run: the module probabilities
 // first, then the report, which is appended only when they are written; a
 // report that cannot be appended takes its module probabilities back out.
-void CGibbsDP::WriteResults(CString fileName, const CString& cmdLine, const Tallies& tallies, int D,
-                            std::vector<std::string>* failedFiles) {
-    const std::string report = ReportText(cmdLine, tallies);
+void WriteResults(const CString& fileName, const CString& cmdLine, const ModelSettings& settings,
+                  const RunInputs& inputs, const FinalResult& result, const Tallies& tallies, int D,
+                  std::vector<std::string>* failedFiles) {
+    const std::string report = ReportText(cmdLine, settings, inputs, result);
     const std::string modPrName = std::string(fileName.CStr()) + "_modpr.txt";
     files::Mark modPr;
     std::string problem;
@@ -233,7 +163,7 @@ void CGibbsDP::WriteResults(CString fileName, const CString& cmdLine, const Tall
         return;
     }
     const std::size_t failedBefore = failedFiles->size();
-    OutputModPr(tallies, D, fileName, failedFiles);
+    OutputModPr(settings, inputs, tallies, D, fileName, failedFiles);
     if (failedFiles->size() != failedBefore) return;
     faults::Reached(faults::kModulePr);
     problem = files::AppendWhole(fileName.CStr(), report);

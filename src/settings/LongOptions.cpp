@@ -280,8 +280,9 @@ const std::vector<LongOption>& LongOptionTable() {
          true, false, SetMaskRepeats,
          [](const Settings& s) { return FlagSetting("--mask-repeats", s.model.maskRepeats); }},
         {"accurate", nullptr,
-         "Preset for fewer false sites: with modules --word-start --site-cost 0.5 "
-         "--mask-repeats --seq-bg, with -s --local-bg 50",
+         "Try a few configurations (modules or -s, with or without --site-cost 0.5, "
+         "--seq-bg or --local-bg 50) and run the one whose motifs are most significant "
+         "against the controls",
          true, false, SetAccurate,
          [](const Settings& s) { return FlagSetting("--accurate", s.accurate); }},
         {"soft-mask", nullptr,

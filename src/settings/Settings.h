@@ -99,7 +99,7 @@ struct Settings {
     ExecutionSettings execution;
     bool help = false;      // --help, or -h alone
     bool version = false;   // --version
-    bool accurate = false;  // --accurate: the preset of the measured best settings
+    bool accurate = false;  // --accurate: try candidate configurations, run the one chosen
     // The options the command line gave ("-b", "--seq-bg", ...), for the
     // presets (which leave a given option alone) and the checks.
     std::set<std::string> given;
@@ -122,12 +122,12 @@ int RunThreads(const ExecutionSettings& execution);
 // The seed of run 0: -S, or the current time.
 unsigned int BaseSeed(const ExecutionSettings& execution);
 
-// --accurate: with modules the enriched-word start (unless -M gives the
-// matrices), a site cost of 0.5 nats (unless --site-cost is given), the
-// repeat mask and the per-sequence background (unless --local-bg or -b
-// chooses another); with -s a local-composition background of half-width 50
-// (unless a background option is given), since the word start measured
-// worse there. Without --accurate nothing changes.
+// The settings --accurate gives a candidate configuration (app/AccurateRuns.h):
+// with modules the enriched-word start (unless -M gives the matrices), a site
+// cost of 0.5 nats (unless --site-cost is given), the repeat mask and the
+// per-sequence background (unless --local-bg or -b chooses another); with -s
+// a local-composition background of half-width 50 (unless a background
+// option is given). Without --accurate nothing changes.
 void ApplyPresets(Settings* settings);
 
 // The three classic checks in their fixed order: the message of the first

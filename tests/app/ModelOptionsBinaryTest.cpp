@@ -61,16 +61,17 @@ TEST(ModelOptionsBinary, WordStartRefusesAMatrixFile) {
     EXPECT_FALSE(testsupport::FileExists(dir.File("Output.txt")));
 }
 
-// The preset with modules (the enriched-word start and the site cost) and the
-// repeat mask: the start names its words on standard error, the echoed
+// The settings of --accurate's first configuration (the enriched-word start,
+// the site cost and the repeat mask): the start names its words on standard error, the echoed
 // command line keeps every word, and the run repeats byte for byte under -S.
 TEST(ModelOptionsBinary, WordStartIsReproducible) {
     ScratchDir dir;
-    const std::vector<std::string> args = {"-i",         testsupport::DataPath("crp0.fa"),
-                                           "-K",         "2",
-                                           "--accurate", "--mask-repeats",
-                                           "-n",         "120",
-                                           "-S",         "4"};
+    const std::vector<std::string> args = {"-i",           testsupport::DataPath("crp0.fa"),
+                                           "-K",           "2",
+                                           "--word-start", "--site-cost",
+                                           "0.5",          "--mask-repeats",
+                                           "-n",           "120",
+                                           "-S",           "4"};
     std::vector<std::string> first = args, second = args;
     for (const char* w : {"-o", "a.txt"}) first.push_back(w);
     for (const char* w : {"-o", "b.txt"}) second.push_back(w);
@@ -81,7 +82,8 @@ TEST(ModelOptionsBinary, WordStartIsReproducible) {
     EXPECT_EQ(a.err, b.err);
     EXPECT_EQ(a.err.rfind("Word start: motif 1 from ", 0), 0u) << a.err;
     EXPECT_NE(a.err.find("\nWord start: motif 2 "), std::string::npos) << a.err;
-    EXPECT_NE(a.out.find("--accurate --mask-repeats -n 120 -S 4 -o a.txt "), std::string::npos);
+    EXPECT_NE(a.out.find("--word-start --site-cost 0.5 --mask-repeats -n 120 -S 4 -o a.txt "),
+              std::string::npos);
     EXPECT_EQ(testsupport::PastCommandLine(testsupport::ReadFile(dir.File("a.txt"))),
               testsupport::PastCommandLine(testsupport::ReadFile(dir.File("b.txt"))));
     EXPECT_EQ(testsupport::ReadFile(dir.File("a.txt_modpr.txt")),

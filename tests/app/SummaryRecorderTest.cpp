@@ -32,7 +32,6 @@ TEST(SummaryRecorder, AgreesWithTheResultsFile) {
     RunSummary summary;
     SummaryRecorder recorder(&summary);
     ASSERT_EQ(run.DataAugmentation(&recorder), RunEnd::kFinished);
-    const CGibbsDP& g = run.sampler;
 
     EXPECT_EQ(summary.commandLine, "./Tessalune -i crp0.fa");
     ASSERT_EQ(summary.logPosterior.size(), 300u);
@@ -65,7 +64,7 @@ TEST(SummaryRecorder, AgreesWithTheResultsFile) {
         ++lines;
     }
     EXPECT_GT(lines, 0);
-    EXPECT_LE(lines, g.state.moduleCount);
+    EXPECT_LE(lines, static_cast<int>(run.result.moduleLines.size()));
     ASSERT_EQ(summary.motifs.size(), 2u);
     for (const SummaryMotif& motif : summary.motifs) {
         if (!motif.hasSites) continue;

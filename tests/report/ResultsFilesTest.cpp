@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Helpers.h"
+#include "report/ResultsFiles.h"
 #include "support/TestSupport.h"
 
 using testsupport::ReadFile;
@@ -94,13 +95,16 @@ class ReportState {
     }
 
     void Write() {
-        g->WriteResults(g.run.setup.outFile, kCmdLine.c_str(), tallies, 5, &failedFiles);
+        result = SummariseRun(*g, tallies);
+        WriteResults(g.run.setup.outFile, kCmdLine.c_str(), g.settings, g.inputs, result, tallies,
+                     5, &failedFiles);
     }
     std::string Report() const { return ReadFile(g.scratch.File("Output.txt")); }
     std::string ModPr() const { return ReadFile(g.scratch.File("Output.txt_modpr.txt")); }
 
     SamplerFixture g;
     Tallies tallies;
+    FinalResult result;
     std::vector<std::string> failedFiles;
 };
 
@@ -172,10 +176,10 @@ TEST(ResultsFiles, ReportLayout) {
 
         EXPECT_EQ(state.Report(), kCmdLine + "\n\n" + c.middle + kMotifBlocks);
         EXPECT_EQ(state.ModPr(), ExpectedModPr());
-        EXPECT_EQ(state.g->state.moduleCount, c.moduleCount);
-        EXPECT_EQ(std::vector<int>(state.g->state.siteTotals.begin(),
-                                   state.g->state.siteTotals.begin() + 3),
-                  std::vector<int>({4, 3, 2}));
+        EXPECT_EQ(static_cast<int>(state.result.moduleLines.size()), c.moduleCount);
+        std::vector<int> siteCounts;
+        for (const ResultMotif& motif : state.result.motifs) siteCounts.push_back(motif.siteCount);
+        EXPECT_EQ(siteCounts, std::vector<int>({4, 3, 2}));
     }
 }
 

@@ -166,8 +166,9 @@ void SamplerFixture::Setup(unsigned int seed) {
     BuildSequenceCodes(settings, &inputs);
     run.sampler.Initialize();
     BuildBackground(&inputs);
-    if (settings.background.kind == BackgroundKind::kFile)
+    if (settings.background.kind == BackgroundKind::kFile) {
         ASSERT_TRUE(LoadBackgroundFile(settings, &inputs, &error)) << error.line;
+    }
 }
 
 void ExpectSameSample(CGibbsDP& a, CGibbsDP& b) {
