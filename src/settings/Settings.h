@@ -123,11 +123,11 @@ int RunThreads(const ExecutionSettings& execution);
 unsigned int BaseSeed(const ExecutionSettings& execution);
 
 // The settings --accurate gives a candidate configuration (app/AccurateRuns.h):
-// with modules the enriched-word start (unless -M gives the matrices), a site
-// cost of 0.5 nats (unless --site-cost is given), the repeat mask and the
-// per-sequence background (unless --local-bg or -b chooses another); with -s
-// a local-composition background of half-width 50 (unless a background
-// option is given). Without --accurate nothing changes.
+// always the probability-space kernel (--fast); with modules the enriched-word start (unless -M
+// gives the matrices), a site cost of 0.5 nats (unless --site-cost is given), the repeat mask and
+// the per-sequence background (unless --local-bg or -b chooses another); with -s a
+// local-composition background of half-width 50 (unless a background option is given). Without
+// --accurate nothing changes.
 void ApplyPresets(Settings* settings);
 
 // The three classic checks in their fixed order: the message of the first

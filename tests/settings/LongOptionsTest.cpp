@@ -150,5 +150,6 @@ TEST(LongOptions, AccuratePreset) {
         EXPECT_EQ(m.maskRepeats, c.maskRepeats) << c.words.size();
         EXPECT_EQ(m.background.kind == BackgroundKind::kSequence, c.sequenceBackground)
             << c.words.size();
+        EXPECT_EQ(m.fast, parsed.settings.accurate) << c.words.size();  // every preset runs --fast
     }
 }
