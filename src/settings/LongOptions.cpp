@@ -305,7 +305,7 @@ const std::vector<LongOption>& LongOptionTable() {
          }},
         {"fast", nullptr,
          "Compute the sampler's per-position steps with probabilities instead of logarithms: "
-         "several times faster, reproducible with -S on any x86-64 and any thread count, but "
+         "several times faster, reproducible with -S at any thread count, but "
          "not byte for byte the results of a run without it",
          true, false, SetFast,
          [](const Settings& s) { return FlagSetting("--fast", s.model.fast); }},
