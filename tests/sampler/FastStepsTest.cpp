@@ -1,6 +1,7 @@
 // --fast runs of the real binary: every path of the kernel (scalar, SSE2,
-// AVX2) writes the same bytes, and extreme inputs finish with finite values
-// in every file. (Thread counts: the --fast cases of ThreadCounts.)
+// AVX2) writes the same bytes, small inputs draw as without --fast, and
+// extreme inputs finish with finite values in every file. (Thread counts:
+// the --fast cases of ThreadCounts.)
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,65 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"r0_P", "loop_planted.fa", {"-S", "2", "-n", "300", "-r", "0", "-P"}},
                     PathCase{"s_K1", "crp0.fa", {"-S", "3", "-n", "300", "-s", "-K", "1"}}),
     [](const testing::TestParamInfo<PathCase>& info) { return std::string(info.param.what); });
+
+// The two kernels' values differ only in their last bits, so on these
+// small inputs a --fast run draws exactly as the faithful one: the same
+// results files. This guards how --fast takes each background (a dense -b
+// file, the local and per-sequence models), one strand, the length move and
+// the model odds. (A deliberate change of the kernel's roundings may make a
+// draw differ; the case then needs another seed.)
+struct AgreementCase {
+    const char* what;
+    const char* input;                 // in tests/data
+    std::vector<std::string> options;  // "@bg": a -b file naming most positions
+};
+
+void PrintTo(const AgreementCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class FaithfulKernel : public testing::TestWithParam<AgreementCase> {};
+
+TEST_P(FaithfulKernel, DrawsAsTheFastKernel) {
+    const AgreementCase& c = GetParam();
+    ScratchDir dir;
+    std::string rows;
+    for (int s = 1; s <= 18; ++s) {
+        for (int p = 1; p <= 100; ++p)
+            rows += std::to_string(s) + "\t0\t0.4\t0.3\t0.2\t0.1\t" + std::to_string(p) + "\n";
+    }
+    const std::string bg = dir.Write("bg.txt", rows);
+    std::string results[2];
+    for (int fast = 0; fast < 2; ++fast) {
+        std::vector<std::string> args = {"-i", DataPath(c.input), "-o", dir.File("out.txt")};
+        for (const std::string& o : c.options) args.push_back(o == "@bg" ? bg : o);
+        if (fast) args.push_back("--fast");
+        std::remove(dir.File("out.txt").c_str());
+        std::remove(dir.File("out.txt_modpr.txt").c_str());
+        const auto run = RunTool(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string text = ReadFile(dir.File("out.txt"));
+        // past the banner and the command line
+        results[fast] = text.substr(text.find('\n', text.find('\n') + 1)) +
+                        ReadFile(dir.File("out.txt_modpr.txt"));
+    }
+    EXPECT_NE(results[0].find("Motif_1"), std::string::npos);
+    EXPECT_EQ(results[1], results[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, FaithfulKernel,
+    testing::Values(
+        AgreementCase{"b_file", "crp0.fa", {"-S", "4", "-n", "300", "-L", "60", "-B", "-b", "@bg"}},
+        AgreementCase{"local_bg",
+                      "threads_lengths.fa",
+                      {"-S", "4", "-n", "300", "-L", "100", "--local-bg", "50"}},
+        AgreementCase{"seq_bg_B",
+                      "threads_lengths.fa",
+                      {"-S", "4", "-n", "300", "-L", "100", "--seq-bg", "-B"}},
+        AgreementCase{
+            "r0_d_B", "crp0.fa", {"-S", "4", "-n", "300", "-L", "100", "-r", "0", "-d", "-B"}}),
+    [](const testing::TestParamInfo<AgreementCase>& info) { return std::string(info.param.what); });
 
 struct ExtremeCase {
     const char* what;
