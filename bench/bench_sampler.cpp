@@ -7,13 +7,17 @@
 //                                                  fast path vs plain definition
 //   build-bench/bench_sampler full                 seconds and peak memory of a
 //                                                  default run (2000 iterations),
-//                                                  plain, with -B and with -d
+//                                                  plain, with -B, with -d and
+//                                                  with --fast
 //   build-bench/bench_sampler threads              ns per position per iteration
 //                                                  at 1 and 2 threads and the
 //                                                  speed-up, on 100 x 1 kb and on
 //                                                  generated 500 kb and 2 Mb
-//                                                  inputs; peak resident bytes
-//                                                  per position
+//                                                  inputs, for the faithful
+//                                                  kernel and --fast side by side
+//                                                  with their ratio; peak
+//                                                  resident bytes per position of
+//                                                  each
 //   build-bench/bench_sampler long                 a default run (2000
 //                                                  iterations) of the 2 Mb input
 //                                                  at all threads
@@ -91,11 +95,12 @@ Input MakeInput(int sequences = kSequences, int length = kLength, unsigned seed 
 }
 
 // The settings of a default run of `iterations` iterations (K = 3, widths
-// 10..14, both strands).
-ModelSettings Settings(int iterations) {
+// 10..14, both strands), with --fast when fast.
+ModelSettings Settings(int iterations, bool fast = false) {
     ModelSettings settings;
     settings.maxIter = iterations;
     settings.burnIn = BurnIn(iterations);
+    settings.fast = fast;
     return settings;
 }
 
@@ -124,16 +129,34 @@ void Silently(Fn fn) {
     close(saved);
 }
 
-double TimeRun(const Input& input, int iterations, int threads = 1) {
-    const ModelSettings settings = Settings(iterations);
+double ProcessSeconds() {
+    timespec now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec * 1e-9;
+}
+
+// Wall seconds and processor seconds (all threads) of a run.
+struct Timing {
+    double wall = 0.0;
+    double processor = 0.0;
+};
+
+Timing TimeRunBoth(const Input& input, int iterations, int threads, bool fast) {
+    const ModelSettings settings = Settings(iterations, fast);
     SamplingRun run(settings, Setup(input, threads));
-    double seconds = 0.0;
+    Timing timing;
     Silently([&] {
         const auto start = Clock::now();
+        const double processor = ProcessSeconds();
         run.DataAugmentation();
-        seconds = Seconds(start, Clock::now());
+        timing.wall = Seconds(start, Clock::now());
+        timing.processor = ProcessSeconds() - processor;
     });
-    return seconds;
+    return timing;
+}
+
+double TimeRun(const Input& input, int iterations, int threads = 1) {
+    return TimeRunBoth(input, iterations, threads, false).wall;
 }
 
 // One table fill by the fast path and by cutting each window as a string.
@@ -200,15 +223,17 @@ void Full() {
         const char* name;
         int outputBF;
         int fixModuleLength;
+        bool fast;
     };
-    const Mode modes[] = {{"default", 0, 1}, {"-B", 1, 1}, {"-d", 0, 0}};
+    const Mode modes[] = {
+        {"default", 0, 1, false}, {"-B", 1, 1, false}, {"-d", 0, 0, false}, {"--fast", 0, 1, true}};
     std::printf("default runs (2000 iterations, K = 3) on %d x %d letters:\n", kSequences, kLength);
     for (const Mode& mode : modes) {
         std::fflush(stdout);
         const auto start = Clock::now();
         const pid_t pid = fork();
         if (pid == 0) {
-            ModelSettings settings = Settings(2000);
+            ModelSettings settings = Settings(2000, mode.fast);
             settings.outputBF = mode.outputBF;
             settings.fixModuleLength = mode.fixModuleLength;
             SamplingRun run(settings, Setup(input));
@@ -243,11 +268,11 @@ const Size kSizes[] = {{"100 x 1 kb", 100, 1000, 100},
                        {"2 Mb (1000 x 2 kb)", 1000, 2000, 6}};
 
 // Peak resident size of a child process running `iterations` iterations.
-double PeakBytes(const Input& input, int iterations, int threads) {
+double PeakBytes(const Input& input, int iterations, int threads, bool fast = false) {
     std::fflush(stdout);
     const pid_t pid = fork();
     if (pid == 0) {
-        const ModelSettings settings = Settings(iterations);
+        const ModelSettings settings = Settings(iterations, fast);
         SamplingRun run(settings, Setup(input, threads));
         Silently([&] { run.DataAugmentation(); });
         std::_Exit(0);
@@ -267,8 +292,8 @@ double ThreadSeconds() {
 // The share of one thread's processor time in the Gibbs loop that lies
 // outside the per-sequence phase (the part more threads cannot shorten).
 // Processor time, unlike wall time, hardly moves with the machine's load.
-double SerialShare(const Input& input, int iterations) {
-    const ModelSettings settings = Settings(iterations);
+double SerialShare(const Input& input, int iterations, bool fast) {
+    const ModelSettings settings = Settings(iterations, fast);
     SamplingRun run(settings, Setup(input));
     double total = 0.0;
     Silently([&] {
@@ -286,31 +311,48 @@ double Amdahl(double serial, int threads) {
 }
 
 // The Gibbs loop at 1 and 2 threads side by side (set-up and reports, timed
-// separately, taken off), then the peak resident bytes per input position.
+// separately, taken off), for the faithful kernel and --fast with their
+// ratio; then the peak resident bytes per input position of each. At one
+// thread the processor time is shown too: it hardly moves with the
+// machine's load, unlike wall time.
 void Threads() {
-    std::printf("Gibbs loop, K = 3, widths 10..14, both strands; ns per position per iteration\n");
+    std::printf(
+        "Gibbs loop, K = 3, widths 10..14, both strands; ns per position per iteration "
+        "(wall; processor time at 1 thread in brackets)\n");
+    const char* kernels[] = {"faithful", "--fast"};
     for (const Size& size : kSizes) {
         const Input input = MakeInput(size.sequences, size.length, 777);
         const double positions = static_cast<double>(size.sequences) * size.length;
-        double ns[2];
-        for (int threads = 1; threads <= 2; ++threads) {
-            const double setup = TimeRun(input, 0, threads);
-            const double whole = TimeRun(input, size.iterations, threads);
-            ns[threads - 1] = (whole - setup) / size.iterations / positions * 1e9;
+        const double scale = 1e9 / size.iterations / positions;
+        double ns[2][2];
+        double cpu[2];
+        for (int fast = 0; fast < 2; ++fast) {
+            for (int threads = 1; threads <= 2; ++threads) {
+                const Timing setup = TimeRunBoth(input, 0, threads, fast);
+                const Timing whole = TimeRunBoth(input, size.iterations, threads, fast);
+                ns[fast][threads - 1] = (whole.wall - setup.wall) * scale;
+                if (threads == 1) cpu[fast] = (whole.processor - setup.processor) * scale;
+            }
         }
-        const double serial = SerialShare(input, size.iterations);
-        std::printf("  %-20s %3d iterations: 1 thread %6.1f   2 threads %6.1f   speed-up %.2f\n",
-                    size.name, size.iterations, ns[0], ns[1], ns[0] / ns[1]);
-        std::printf(
-            "  %-20s serial share %.3f (processor time, 1 thread): expected speed-up "
-            "%.2f at 2, %.2f at 8, %.2f at 32 threads\n",
-            "", serial, Amdahl(serial, 2), Amdahl(serial, 8), Amdahl(serial, 32));
-        if (size.sequences * size.length >= 2000000) {
-            const double peak = PeakBytes(input, 100, 2);
+        std::printf("  %s, %d iterations\n", size.name, size.iterations);
+        for (int fast = 0; fast < 2; ++fast) {
+            const double serial = SerialShare(input, size.iterations, fast);
             std::printf(
-                "  peak resident size, %s, 100 iterations, 2 threads: %.1f MB = %.1f "
-                "bytes per position\n",
-                size.name, peak / 1048576.0, peak / positions);
+                "    %-9s 1 thread %6.1f (%6.1f)   2 threads %6.1f   speed-up %.2f   serial "
+                "share %.3f (expected speed-up %.2f)\n",
+                kernels[fast], ns[fast][0], cpu[fast], ns[fast][1], ns[fast][0] / ns[fast][1],
+                serial, Amdahl(serial, 2));
+        }
+        std::printf("    %-9s 1 thread %5.1fx (%5.1fx)   2 threads %5.1fx\n", "ratio",
+                    ns[0][0] / ns[1][0], cpu[0] / cpu[1], ns[0][1] / ns[1][1]);
+        if (size.sequences * size.length >= 2000000) {
+            for (int fast = 0; fast < 2; ++fast) {
+                const double peak = PeakBytes(input, 100, 2, fast);
+                std::printf(
+                    "  peak resident size, %s, %s, 100 iterations, 2 threads: %.1f MB = %.1f "
+                    "bytes per position\n",
+                    kernels[fast], size.name, peak / 1048576.0, peak / positions);
+            }
         }
         RemoveInput(input);
     }

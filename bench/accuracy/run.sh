@@ -11,7 +11,8 @@
 # in a GC-rich background, K = 2, seeds 1-3; make_planted.py --gc), devscale
 # (K = 3, seed 1 only: a run takes minutes). Default: all five.
 # MODES (environment) overrides the compared option sets, separated by ';'
-# ("-" is the default run), e.g. MODES='-;--local-bg 50'.
+# ("-" is the default run), e.g. MODES='-;--local-bg 50'. SEEDS (environment)
+# overrides every set's seeds, e.g. SEEDS='1 2 3' for devscale.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -37,6 +38,7 @@ for set in "${sets[@]}"; do
         devscale) input="$root/bench/data/devscale.fa"; base=(-K 3); truth=(--truth "$root/bench/data/devscale.truth.json"); seeds=(1) ;;
         *) echo "unknown set: $set" >&2; exit 1 ;;
     esac
+    [ -z "${SEEDS:-}" ] || read -r -a seeds <<< "$SEEDS"
     for mode in "${modes[@]}"; do
         extra=()
         [ "$mode" = "-" ] || read -r -a extra <<< "$mode"

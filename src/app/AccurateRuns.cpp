@@ -67,6 +67,7 @@ std::string CandidateOptions(const Settings& settings) {
     if (m.background.kind == BackgroundKind::kLocal)
         add("--local-bg " + std::to_string(m.background.window));
     if (m.background.kind == BackgroundKind::kSequence) add("--seq-bg");
+    if (m.fast) add("--fast");
     return text.empty() ? "no model option" : text;
 }
 

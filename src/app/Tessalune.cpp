@@ -25,12 +25,21 @@
 #include "export/StandardFiles.h"
 #include "export/SummaryWarnings.h"
 #include "io/KeptInputs.h"
+#include "kernel/VectorPath.h"
 #include "model/InputFiles.h"
 #include "parallel/StopSignals.h"
 #include "settings/CommandLine.h"
 #include "settings/SummarySettings.h"
 
 namespace {
+
+// --kernel-path: the path of the --fast kernel ("" leaves the best the
+// processor has). Every path gives the same bits.
+void UseKernelPath(const std::string& name) {
+    if (name == "scalar") kernel::UsePath(kernel::Path::kScalar);
+    if (name == "sse2") kernel::UsePath(kernel::Path::kSse2);
+    if (name == "avx2") kernel::UsePath(kernel::Path::kAvx2);
+}
 
 std::string Joined(const std::vector<std::string>& words) {
     std::string text;
@@ -226,6 +235,7 @@ int RunTessalune(int argc, char** argv) {
         return 1;
     }
     faults::Arm(settings.execution.killAt);
+    UseKernelPath(settings.execution.kernelPath);
     for (const std::string& warning : settings.parseWarnings) msg::Warning("%s", warning.c_str());
     if (!settings.execution.resume.empty()) return ResumeRun(settings, argc, argv);
     if (settings.help) {

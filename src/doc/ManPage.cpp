@@ -36,6 +36,7 @@ void ReplaceAll(std::string* text, const std::string& from, const std::string& t
 std::string ManPageLongOptions() {
     std::string roff;
     for (const LongOption& option : LongOptionTable()) {
+        if (!option.help) continue;  // a hidden testing aid
         roff += ".TP\n\\fB\\-\\-" + RoffText(option.name) + "\\fR";
         if (option.valueName) roff += " \\fI" + RoffText(option.valueName) + "\\fR";
         const std::string help = RoffText(option.help);

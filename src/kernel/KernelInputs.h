@@ -28,8 +28,10 @@ struct Sequence {
     // codes of the complements of letters p, p-1, p-2, p-3, read on the
     // other strand: 64 rc[p] + 16 rc[p-1] + 4 rc[p-2] + rc[p-3]
     const std::uint8_t* reverseCodes = nullptr;
-    const double* invBg = nullptr;       // 1 / background probability of letter p
-    const double* invBgGroup = nullptr;  // invBg[p] x invBg[p+1] x invBg[p+2] x invBg[p+3]
+    const double* invBg = nullptr;  // 1 / background probability of letter p
+    // invBg[p] x invBg[p+1] x invBg[p+2] x invBg[p+3]: made by FillRows for
+    // the rows it fills (null in a SequenceArrays view)
+    const double* invBgGroup = nullptr;
     const int* lastN =
         nullptr;         // last N (or masked letter) at or before p; -1 if none (0 .. length-1)
     double logBg = 0.0;  // ln of the product of the background probabilities

@@ -96,7 +96,7 @@ double ModuleForward(const Model& model, const Sequence& seq, Work& work, const 
     for (int j0 = 0; j0 < n; j0 += kChunkRows) {
         const int j1 = std::min(n, j0 + kChunkRows);
         const int m = j1 - j0;
-        FillRows(model, seq, j0, j1, work.rows.data());
+        FillRows(model, seq, j0, j1, work.rows.data(), &work.groups);
         SiteTerms(model, work.rows.data(), m, work.siteTerms.data());
         const double* terms = work.siteTerms.data();
         for (int i = j0; i < j1; ++i) {

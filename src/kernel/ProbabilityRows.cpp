@@ -43,8 +43,30 @@ void MotifRowsScalar(const MotifRowJob& job, int from) {
 }
 
 void FillRows(const Model& model, const Sequence& seq, int j0, int j1, double* rows) {
+    std::vector<double> scratch;
+    FillRows(model, seq, j0, j1, rows, &scratch);
+}
+
+void FillRows(const Model& model, const Sequence& whole, int j0, int j1, double* rows,
+              std::vector<double>* groupScratch) {
     const int m = j1 - j0;
     if (m <= 0) return;
+    // 1 / background of letters p .. p+kGroup-1 for every window group of
+    // the chunk (from its first row's earliest window start, p >= j0 -
+    // kFrontMargin), taken left to right; letters past the end count 1
+    const int from = j0 - kFrontMargin;
+    if (static_cast<int>(groupScratch->size()) < j1 - from)
+        groupScratch->resize(j1 - from);  // grown per thread, as needed
+    double* group = groupScratch->data();
+    const double* ib = whole.invBg;
+    const int n = whole.length;
+    for (int p = from; p < j1; ++p) {
+        double product = p < n ? ib[p] : 1.0;
+        for (int u = 1; u < kGroup; ++u) product = product * (p + u < n ? ib[p + u] : 1.0);
+        group[p - from] = product;
+    }
+    Sequence seq = whole;
+    seq.invBgGroup = group - from;
     [[maybe_unused]] const Path path = ActivePath();  // read only on x86
     for (int k = 0; k < model.motifCount; ++k) {
         MotifRowJob job;

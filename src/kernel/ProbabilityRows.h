@@ -5,6 +5,8 @@
 // (or masked letter), and in every reverse slot with one strand.
 #pragma once
 
+#include <vector>
+
 #include "kernel/KernelInputs.h"
 #include "kernel/Model.h"
 
@@ -21,6 +23,11 @@ constexpr double kMaxRatio = 0x1p512;
 // columns at a time from the model's tables in the order of the columns,
 // times the product of 1 / background over its letters, taken kGroup letters
 // at a time from its first letter (the rest one by one); at most kMaxRatio.
+// The products of 1 / background kGroup letters at a time are made for the
+// chunk in groupScratch (grown as needed), not kept for the sequence.
+void FillRows(const Model& model, const Sequence& seq, int j0, int j1, double* rows,
+              std::vector<double>* groupScratch);
+// The same with scratch of its own (for tests).
 void FillRows(const Model& model, const Sequence& seq, int j0, int j1, double* rows);
 
 // The site term of motif k at each row: the ratio summed over the strands

@@ -13,7 +13,6 @@ void SequenceArrays::Build(const std::uint8_t* code, const std::uint8_t* rcCode,
     forwardCodes_.assign(size, 0);
     reverseCodes_.assign(size, 0);
     invBg_.assign(size, 1.0);
-    invBgGroup_.assign(size, 1.0);
     auto c = [&](int p) { return p >= 0 && p < length_ ? code[p] : 0; };
     auto rc = [&](int p) { return p >= 0 && p < length_ ? rcCode[p] : 0; };
     // the clamped background and ln of its product, rescaled by powers of two
@@ -35,7 +34,6 @@ void SequenceArrays::Build(const std::uint8_t* code, const std::uint8_t* rcCode,
         }
     }
     logBg_ = LogScaled(m, e);
-    auto ib = [&](int p) { return p < length_ ? invBg_[kFrontMargin + p] : 1.0; };
     for (int p = -kFrontMargin; p < length_; ++p) {
         int f = 0;
         int r = 0;
@@ -45,9 +43,6 @@ void SequenceArrays::Build(const std::uint8_t* code, const std::uint8_t* rcCode,
         }
         forwardCodes_[kFrontMargin + p] = static_cast<std::uint8_t>(f);
         reverseCodes_[kFrontMargin + p] = static_cast<std::uint8_t>(r);
-        double product = ib(p);
-        for (int u = 1; u < kGroup; ++u) product = product * ib(p + u);
-        invBgGroup_[kFrontMargin + p] = product;
     }
 }
 
@@ -72,7 +67,6 @@ Sequence SequenceArrays::View() const {
     seq.forwardCodes = forwardCodes_.data() + kFrontMargin;
     seq.reverseCodes = reverseCodes_.data() + kFrontMargin;
     seq.invBg = invBg_.data() + kFrontMargin;
-    seq.invBgGroup = invBgGroup_.data() + kFrontMargin;
     seq.lastN = lastN_;
     seq.logBg = logBg_;
     seq.length = length_;

@@ -1,7 +1,6 @@
 // The arrays the kernel reads for one sequence (see Sequence), built once per
 // run: the codes of each group of four letters on both strands, and the
-// inverse background probabilities, one by one and four by four. About 18
-// bytes per letter.
+// inverse background probabilities. About 10 bytes per letter.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +23,7 @@ class SequenceArrays {
 
   private:
     std::vector<std::uint8_t> forwardCodes_, reverseCodes_;
-    std::vector<double> invBg_, invBgGroup_;
+    std::vector<double> invBg_;
     const int* lastN_ = nullptr;
     double logBg_ = 0.0;
     int length_ = 0;

@@ -67,7 +67,7 @@ void SiteWindow(const Model& model, const Sequence& seq, int b, int n, Work& wor
         const int m = t1 - t0;
         const double* rows = work.rows.data();
         const double* terms = work.siteTerms.data();
-        FillRows(model, seq, b + t0, b + t1, work.rows.data());
+        FillRows(model, seq, b + t0, b + t1, work.rows.data(), &work.groups);
         SiteTerms(model, rows, m, work.siteTerms.data());
         for (int t = t0; t < t1; ++t) {
             const int row = t - t0;

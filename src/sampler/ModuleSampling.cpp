@@ -8,6 +8,7 @@
 #include "core/Random.h"
 #include "model/GibbsDP.h"
 #include "sampler/MixtureStep.h"
+#include "sampler/ModuleDraw.h"
 
 void CGibbsDP::EnsureWorkArrays(int n) {
     const std::size_t need = n > 0 ? static_cast<std::size_t>(n) : 1;
@@ -149,73 +150,6 @@ void CGibbsDP::ApproxSampleCurSeq(int s, double x, double* mixWeights, double* t
     SampleModule(W, F, x, n, s, lengthMove, G);
 }
 
-namespace {
-
-// The backward draw of the modules of sequence s (n > 0 letters, module span
-// a): odds(i) is the probability that a module ends at candidate end i, or a
-// negative value when its log lies at or below -200 (no number is drawn
-// then); window(i) the in-module value of the module window ending at i; G
-// the in-module prefix values. See SampleModule.
-template <typename Odds, typename Window>
-void DrawModulesBackward(CGibbsDP& g, int s, int n, Odds odds, Window window, const double* G,
-                         int* lengthMove) {
-    MODULEINFO& mod = g.state.modules[s];
-    mod.logRatio = 0.0;
-    mod.moveLogRatio = 0.0;
-    const int a = std::min(g.state.moduleLength, n);
-    const int h = g.lengthStep;
-    std::vector<int>& starts = mod.moduleStarts;
-    starts.clear();
-    int i = n - 1;
-    while (i >= a - 1) {
-        const double p = odds(i);
-        bool accept = false;
-        if (p >= 0.0) accept = rng::AcceptUniform() < p;
-        if (g.settings.independent) accept = true;
-        if (!accept) {
-            --i;
-            continue;
-        }
-        const int start = i - a + 1;
-        starts.push_back(start);
-        mod.logRatio += window(i) - g.WindowLogBg(s, start, a);
-        if (*lengthMove >= 0) {
-            int e0 = 0;
-            switch (*lengthMove) {
-                case 0:
-                    e0 = start - h;
-                    break;
-                case 1:
-                    e0 = i + 1;
-                    break;
-                case 2:
-                    e0 = start;
-                    break;
-                default:
-                    e0 = i - h + 1;
-                    break;
-            }
-            const int e1 = e0 + h - 1;
-            if (e0 < 0 || e1 >= n) {
-                *lengthMove = -1;
-            } else {
-                const double inModule = e0 == 0 ? G[e1] : G[e1] - G[e0 - 1];
-                mod.moveLogRatio += inModule - g.WindowLogBg(s, e0, h);
-            }
-        }
-        i = start - 1;
-    }
-    // A lengthening move would make modules that lie fewer than lengthStep
-    // letters apart overlap: it is cancelled like one that leaves the sequence.
-    if (*lengthMove == 0 || *lengthMove == 1) {
-        for (std::size_t j = 1; j < starts.size(); ++j) {
-            if (starts[j - 1] - (starts[j] + a) < h) *lengthMove = -1;
-        }
-    }
-}
-
-}  // namespace
-
 // SampleModule: draws the modules of sequence s backwards from its end. At
 // each candidate end i the module ends there with probability
 // exp(F[i-a] + W[i] + ln x - F[i]); an accepted module adds its log-ratio
@@ -232,8 +166,9 @@ void CGibbsDP::SampleModule(double* windowLogPr, double* forwardLogPr, double x,
         const double e = i == a - 1 ? logX + W[i] - F[i] : F[i - a] + W[i] + logX - F[i];
         return e > -200 ? std::exp(e) : -1.0;
     };
+    const double* G = mixPrefix;
     DrawModulesBackward(
-        *this, s, n, odds, [W](int i) { return W[i]; }, mixPrefix, lengthMove);
+        *this, s, n, odds, [W](int i) { return W[i]; }, PrefixMoveWindow{G}, lengthMove);
 }
 
 // DrawModules: the same draw from precomputed odds (ModuleOdds) and prefix values.
@@ -242,7 +177,7 @@ void CGibbsDP::DrawModules(int s, int n, const double* odds, const double* G, in
     const int a = std::min(state.moduleLength, n);
     auto window = [G, a](int i) { return i == a - 1 ? G[i] : G[i] - G[i - a]; };
     DrawModulesBackward(
-        *this, s, n, [odds](int i) { return odds[i]; }, window, G, lengthMove);
+        *this, s, n, [odds](int i) { return odds[i]; }, window, PrefixMoveWindow{G}, lengthMove);
 }
 
 // ModuleOdds: the probability that a module ends at i, given everything up

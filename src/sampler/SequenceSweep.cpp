@@ -52,6 +52,12 @@ SequenceSweep::SequenceSweep(int threads, CGibbsDP& g, long long blockLetters,
     : pool_(std::max(threads, 1)), blockLetters_(blockLetters), blockCandidates_(blockCandidates) {
     const int S = g.inputs.seqCount;
     const int stride = 2 * g.settings.motifCount + 1;
+    work_.resize(pool_.Size());
+    seqLogLik_.resize(S);
+    if (g.settings.fast) {
+        fast_ = std::make_unique<FastSteps>(g, pool_.Size());
+        return;
+    }
     std::vector<int> lengths(S);
     std::vector<double*> rows(S);
     background_.resize(S);
@@ -61,10 +67,8 @@ SequenceSweep::SequenceSweep(int threads, CGibbsDP& g, long long blockLetters,
         rows[s] = background_[s].data();
     }
     g.CalLogBgPrRows(rows.data(), lengths.data(), 1, 0);
-    work_.resize(pool_.Size());
     for (ThreadWork& work : work_) work.rows.resize(static_cast<std::size_t>(kChunkRows) * stride);
     logPi_.resize(g.settings.motifCount + 1);
-    seqLogLik_.resize(S);
     long long total = 0;
     for (int s = 0; s < S; ++s) total += lengths[s];
     if (sweep::KeptRowBytes(total, g.settings.motifCount, g.settings.bothStrands, keptRowBytes) >
@@ -83,6 +87,10 @@ SequenceSweep::SequenceSweep(int threads, CGibbsDP& g, long long blockLetters,
 
 void SequenceSweep::SetParameters(const CGibbsDP& g, double x, const double* mixWeights,
                                   double** motifProb) {
+    if (fast_) {
+        fast_->SetParameters(g, x, mixWeights, motifProb);
+        return;
+    }
     g.LogMatrices(motifProb, &logTheta_, &thetaOffset_);
     g.LogMixWeights(mixWeights, logPi_.data());
     logX_ = std::log(x);
@@ -147,6 +155,7 @@ void SequenceSweep::SampleModules(CGibbsDP& g, int* lengthMove) {
         if (static_cast<long long>(odds_.size()) < total) {
             odds_.resize(total);
             prefix_.resize(total);
+            if (fast_) prefixExp_.resize(total);
         }
         // The draws of sequence s change only its own modules and sites,
         // which the recursions of the other sequences never read.
@@ -157,6 +166,11 @@ void SequenceSweep::SampleModules(CGibbsDP& g, int* lengthMove) {
                 const int n = g.inputs.seqs[s].GetLength();
                 if (n == 0) return;
                 double* G = prefix_.data() + offset_[item];
+                if (fast_) {
+                    fast_->ModuleValues(s, thread, G, prefixExp_.data() + offset_[item],
+                                        odds_.data() + offset_[item]);
+                    return;
+                }
                 Forward(g, s, work_[thread], G, KeepsRows());
                 g.ModuleOdds(n, logX_, G, work_[thread].forward.data(),
                              odds_.data() + offset_[item]);
@@ -171,6 +185,11 @@ void SequenceSweep::SampleModules(CGibbsDP& g, int* lengthMove) {
                     return;
                 }
                 const long long at = offset_[item];
+                if (fast_) {
+                    fast_->DrawModules(g, s, odds_.data() + at, prefix_.data() + at,
+                                       prefixExp_.data() + at, lengthMove);
+                    return;
+                }
                 g.DrawModules(s, n, odds_.data() + at, prefix_.data() + at, lengthMove);
             });
         s0 = s1;
@@ -264,9 +283,13 @@ void SequenceSweep::SampleSites(CGibbsDP& g) {
                 const int m = std::min(g.state.moduleLength, g.inputs.seqs[s].GetLength());
                 const MODULEINFO& mod = g.state.modules[s];
                 for (int j = 0; j < mod.moduleNum(); ++j) {
-                    WindowCandidates(g, s, mod.moduleStarts[j], m, work_[thread],
-                                     cumulative_.data() + offset_[item] +
-                                         static_cast<long long>(j) * m * candidates);
+                    double* cumulative = cumulative_.data() + offset_[item] +
+                                         static_cast<long long>(j) * m * candidates;
+                    if (fast_) {
+                        fast_->WindowCandidates(s, mod.moduleStarts[j], m, thread, cumulative);
+                    } else {
+                        WindowCandidates(g, s, mod.moduleStarts[j], m, work_[thread], cumulative);
+                    }
                 }
             },
             [&](int item) {
@@ -289,6 +312,10 @@ double SequenceSweep::LogLikelihood(const CGibbsDP& g) {
         const int n = g.inputs.seqs[s].GetLength();
         if (n == 0) {  // an empty sequence contributes nothing
             seqLogLik_[s] = 0.0;
+            return;
+        }
+        if (fast_) {
+            seqLogLik_[s] = fast_->LogLikelihood(s, thread);
             return;
         }
         ThreadWork& work = work_[thread];

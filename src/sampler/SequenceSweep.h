@@ -13,10 +13,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "limits/SweepSizes.h"
 #include "parallel/ThreadPool.h"
+#include "sampler/FastSteps.h"
 
 class CGibbsDP;
 
@@ -29,6 +31,9 @@ class SequenceSweep {
     // The likelihood rows module sampling makes (and with both strands the
     // strands' LogSums) are kept for site sampling when they take at most
     // keptRowBytes for the whole input; else site sampling makes them again.
+    // With --fast (the model settings' fast) the probability-space kernel
+    // computes every per-position value instead (FastSteps), and neither the
+    // background slots nor rows are kept.
     SequenceSweep(int threads, CGibbsDP& g, long long blockLetters = sweep::kBlockLetters,
                   long long blockCandidates = sweep::kBlockCandidates,
                   long long keptRowBytes = sweep::kKeptRowBytes);
@@ -81,6 +86,7 @@ class SequenceSweep {
                         const std::function<void(int item)>& then);
 
     ThreadPool pool_;
+    std::unique_ptr<FastSteps> fast_;  // with --fast, else null
     long long blockLetters_;
     long long blockCandidates_;
     std::vector<ThreadWork> work_;
@@ -94,6 +100,7 @@ class SequenceSweep {
     // cumulative probabilities of its module windows; where each item starts.
     std::vector<double> odds_;
     std::vector<double> prefix_;
+    std::vector<int> prefixExp_;  // with --fast: the exponents of the prefix values
     std::vector<double> cumulative_;
     std::vector<long long> offset_;
     std::vector<double> seqLogLik_;

@@ -168,6 +168,20 @@ bool SetKillAt(Settings& settings, const std::string& value, std::string* error)
     return true;
 }
 
+bool SetFast(Settings& settings, const std::string&, std::string*) {
+    settings.model.fast = true;
+    return true;
+}
+
+bool SetKernelPath(Settings& settings, const std::string& value, std::string* error) {
+    if (value != "scalar" && value != "sse2" && value != "avx2") {
+        *error = "Option --kernel-path needs scalar, sse2 or avx2, not \"" + value + "\"";
+        return false;
+    }
+    settings.execution.kernelPath = value;
+    return true;
+}
+
 bool SetQuiet(Settings& settings, const std::string&, std::string*) {
     settings.output.quiet = true;
     return true;
@@ -289,6 +303,12 @@ const std::vector<LongOption>& LongOptionTable() {
          [](const Settings& s) {
              return NumberSetting("--evalue-threshold", s.output.evalueThreshold);
          }},
+        {"fast", nullptr,
+         "Compute the sampler's per-position steps with probabilities instead of logarithms: "
+         "several times faster, reproducible with -S at any thread count, but "
+         "not byte for byte the results of a run without it",
+         true, false, SetFast,
+         [](const Settings& s) { return FlagSetting("--fast", s.model.fast); }},
         {"max-memory", "SIZE",
          "Stop before the first iteration when the run would need more than SIZE bytes "
          "(K, M, G, T)",
@@ -312,6 +332,9 @@ const std::vector<LongOption>& LongOptionTable() {
          "Testing aid: with --checkpoint, raise SIGTERM after the T-th iteration of the "
          "process; not echoed",
          false, true, SetStopAfterIteration, nullptr},
+        // Testing aid, not echoed and not in the usage text: the path of the
+        // --fast kernel (every path gives the same bits).
+        {"kernel-path", "PATH", nullptr, false, true, SetKernelPath, nullptr},
 
     };
     return table;
@@ -370,6 +393,7 @@ bool ParseLongOptions(int argc, char** argv, Settings* settings, std::vector<boo
 std::string LongOptionUsage() {
     std::string text;
     for (const LongOption& option : LongOptionTable()) {
+        if (!option.help) continue;  // a hidden testing aid
         std::string head = std::string("--") + option.name;
         if (option.valueName) head += std::string(" ") + option.valueName;
         text += "\t" + head + "\t" + option.help + "\n";

@@ -13,7 +13,7 @@
 struct LongOption {
     const char* name;       // without the leading "--"
     const char* valueName;  // name of its value in the usage line; nullptr: takes no value
-    const char* help;       // one line of usage text
+    const char* help;       // one line of usage text; nullptr: a hidden testing aid
     // Echoed in the command line (a testing aid is not, so that a run it
     // stopped and resumed echoes the line of a run never stopped).
     bool echoed;

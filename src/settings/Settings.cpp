@@ -23,6 +23,7 @@ unsigned int BaseSeed(const ExecutionSettings& execution) {
 void ApplyPresets(Settings* settings) {
     if (!settings->accurate) return;
     ModelSettings& m = settings->model;
+    m.fast = true;  // the probability-space kernel: every trial and the run cost a fifth
     if (m.independent) {
         if (m.background.kind == BackgroundKind::kMarkov)
             m.background = {BackgroundKind::kLocal, 50, ""};

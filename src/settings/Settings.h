@@ -58,6 +58,7 @@ struct ModelSettings {
     double siteCost = 0.0;     // --site-cost: prior cost of each motif site in nats (0 = off)
     bool maskRepeats = false;  // --mask-repeats: no site across words a sequence repeats
     bool softMask = false;     // --soft-mask: no sites on lower-case (soft-masked) letters
+    bool fast = false;         // --fast: the per-position steps in probability space (src/kernel)
 };
 
 struct InputSettings {
@@ -84,7 +85,10 @@ struct ExecutionSettings {
     std::string resume;                // --resume: checkpoint to continue ("" = a fresh run)
     long long stopAfterIteration = 0;  // --stop-after-iteration: testing aid (0 = never)
     std::string killAt;                // --kill-at: testing aid ("" = none)
-    long long maxMemory = 0;           // --max-memory: bytes a run may use (0 = what it may)
+    // --kernel-path: testing aid, the path of the --fast kernel ("" = the
+    // best the processor has; "scalar", "sse2" or "avx2"); never changes a result
+    std::string kernelPath;
+    long long maxMemory = 0;  // --max-memory: bytes a run may use (0 = what it may)
 };
 
 struct Settings {
@@ -119,11 +123,11 @@ int RunThreads(const ExecutionSettings& execution);
 unsigned int BaseSeed(const ExecutionSettings& execution);
 
 // The settings --accurate gives a candidate configuration (app/AccurateRuns.h):
-// with modules the enriched-word start (unless -M gives the matrices), a site
-// cost of 0.5 nats (unless --site-cost is given), the repeat mask and the
-// per-sequence background (unless --local-bg or -b chooses another); with -s
-// a local-composition background of half-width 50 (unless a background
-// option is given). Without --accurate nothing changes.
+// always the probability-space kernel (--fast); with modules the enriched-word start (unless -M
+// gives the matrices), a site cost of 0.5 nats (unless --site-cost is given), the repeat mask and
+// the per-sequence background (unless --local-bg or -b chooses another); with -s a
+// local-composition background of half-width 50 (unless a background option is given). Without
+// --accurate nothing changes.
 void ApplyPresets(Settings* settings);
 
 // The three classic checks in their fixed order: the message of the first

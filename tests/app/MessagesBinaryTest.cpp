@@ -144,7 +144,9 @@ TEST(Messages, HelpListsEveryOption) {
             << "-" << option.letter;
     }
     for (const LongOption& option : LongOptionTable()) {
-        EXPECT_NE(help.out.find(std::string("\n\t--") + option.name), std::string::npos)
+        // a hidden testing aid has no line
+        EXPECT_EQ(help.out.find(std::string("\n\t--") + option.name) != std::string::npos,
+                  option.help != nullptr)
             << "--" << option.name;
     }
     EXPECT_NE(help.out.find("The default results file is Output.txt"), std::string::npos);

@@ -1,7 +1,8 @@
 // The thread count changes when values are computed, never a value: seeded
 // runs of the real binary with --threads 1, 2, 3 and 8 write the same
 // standard output and results files, byte for byte apart from the echoed
-// option, for every option set and for sequences of very different lengths;
+// option, for every option set (with and without --fast) and for sequences
+// of very different lengths;
 // and the golden files come out unchanged at any thread count.
 
 #include <gtest/gtest.h>
@@ -105,7 +106,14 @@ INSTANTIATE_TEST_SUITE_P(
         Case{
             "lengths_d_B", "threads_lengths.fa", {"-S", "5", "-n", "300", "-d", "-B", "-L", "100"}},
         Case{"lengths_s", "threads_lengths.fa", {"-S", "5", "-n", "150", "-s"}},
-        Case{"lengths_r0_P", "threads_lengths.fa", {"-S", "5", "-n", "200", "-r", "0", "-P"}}),
+        Case{"lengths_r0_P", "threads_lengths.fa", {"-S", "5", "-n", "200", "-r", "0", "-P"}},
+        Case{"fast_B_d", "crp0.fa", {"-S", "3", "-n", "300", "--fast", "-B", "-d"}},
+        Case{"fast_lengths_d_B",
+             "threads_lengths.fa",
+             {"-S", "5", "-n", "300", "--fast", "-d", "-B", "-L", "100"}},
+        Case{"fast_r0_P_b",
+             "crp0.fa",
+             {"-S", "3", "-n", "200", "--fast", "-r", "0", "-P", "-b", "@bg"}}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.what); });
 
 TEST(Threads, GoldenFilesAtAnyThreadCount) {

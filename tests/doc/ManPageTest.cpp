@@ -32,7 +32,8 @@ TEST(ManPage, ListsEveryOption) {
             << "no paragraph for -" << letter;
     }
     for (const LongOption& option : LongOptionTable()) {
-        std::string name;  // dashes are written \- in roff
+        if (!option.help) continue;  // a hidden testing aid
+        std::string name;            // dashes are written \- in roff
         for (const char* c = option.name; *c; ++c)
             name += *c == '-' ? std::string("\\-") : std::string(1, *c);
         const std::string entry = ".TP\n\\fB\\-\\-" + name + "\\fR";
@@ -49,6 +50,7 @@ TEST(ManPage, RendersWithoutWarnings) {
         EXPECT_NE(shown.out.find("\n" + std::string(section) + "\n"), std::string::npos) << section;
     }
     for (const LongOption& option : LongOptionTable()) {
+        if (!option.help) continue;  // a hidden testing aid
         EXPECT_NE(shown.out.find(std::string("--") + option.name), std::string::npos)
             << option.name;
     }

@@ -78,6 +78,9 @@ TEST(LongOptions, ErrorsNameTheOption) {
         {{"--accurate=1"}, "Option --accurate takes no value"},
         {{"--word-start=yes"}, "Option --word-start takes no value"},
         {{"--mask-repeats=4"}, "Option --mask-repeats takes no value"},
+        {{"--fast=yes"}, "Option --fast takes no value"},
+        {{"--kernel-path", "avx512"},
+         "Option --kernel-path needs scalar, sse2 or avx2, not \"avx512\""},
     };
     for (const auto& c : cases) {
         const Parsed parsed = Parse(c.words);
@@ -94,13 +97,19 @@ TEST(LongOptions, ErrorsNameTheOption) {
 
 TEST(LongOptions, UsageHasOneLinePerOption) {
     const std::string usage = LongOptionUsage();
+    std::size_t shown = 0;
     for (const LongOption& option : LongOptionTable()) {
         const std::string head = std::string("\t--") + option.name;
+        if (!option.help) {  // a hidden testing aid
+            EXPECT_EQ(usage.find(head), std::string::npos) << option.name;
+            continue;
+        }
         EXPECT_NE(usage.find(head), std::string::npos) << option.name;
+        ++shown;
     }
     std::size_t lines = 0;
     for (char c : usage) lines += c == '\n';
-    EXPECT_EQ(lines, LongOptionTable().size());
+    EXPECT_EQ(lines, shown);
 }
 
 // --accurate: a local background with -s; with modules the word start, a
@@ -141,5 +150,6 @@ TEST(LongOptions, AccuratePreset) {
         EXPECT_EQ(m.maskRepeats, c.maskRepeats) << c.words.size();
         EXPECT_EQ(m.background.kind == BackgroundKind::kSequence, c.sequenceBackground)
             << c.words.size();
+        EXPECT_EQ(m.fast, parsed.settings.accurate) << c.words.size();  // every preset runs --fast
     }
 }
