@@ -95,7 +95,9 @@ TEST(CandidateChoice, ScoresCountDistinctSignificantWordsOnce) {
         EXPECT_DOUBLE_EQ(s.evidence, c.evidence) << c.what;
         EXPECT_EQ(s.significantWords, c.words) << c.what;
         EXPECT_EQ(s.anyTested, c.anyTested) << c.what;
-        if (c.anyTested) EXPECT_DOUBLE_EQ(s.bestLog10E, c.best) << c.what;
+        if (c.anyTested) {
+            EXPECT_DOUBLE_EQ(s.bestLog10E, c.best) << c.what;
+        }
     }
 }
 
