@@ -20,13 +20,13 @@ struct Target {
 
 Target gTarget;
 
-// Splits spec into its point and count; false when it is not NAME[:N].
-bool Split(const std::string& spec, std::string* point, long* count) {
-    const std::size_t colon = spec.find(':');
-    *point = spec.substr(0, colon);
+// Splits request into its point and count; false when it is not NAME[:N].
+bool Split(const std::string& request, std::string* point, long* count) {
+    const std::size_t colon = request.find(':');
+    *point = request.substr(0, colon);
     *count = 1;
     if (colon != std::string::npos) {
-        const std::string digits = spec.substr(colon + 1);
+        const std::string digits = request.substr(colon + 1);
         if (digits.empty() || digits.size() > 9 ||
             digits.find_first_not_of("0123456789") != std::string::npos)
             return false;
@@ -41,10 +41,10 @@ bool Split(const std::string& spec, std::string* point, long* count) {
 
 }  // namespace
 
-bool Valid(const std::string& spec) {
+bool Valid(const std::string& request) {
     std::string point;
     long count = 0;
-    return Split(spec, &point, &count);
+    return Split(request, &point, &count);
 }
 
 std::string PointList() {
@@ -53,9 +53,9 @@ std::string PointList() {
     return list;
 }
 
-void Arm(const std::string& spec) {
+void Arm(const std::string& request) {
     gTarget = Target();
-    if (!spec.empty()) Split(spec, &gTarget.point, &gTarget.count);
+    if (!request.empty()) Split(request, &gTarget.point, &gTarget.count);
 }
 
 void Reached(const char* point) {

@@ -17,12 +17,12 @@ inline constexpr const char* kReport = "report";        // the report was append
 inline constexpr const char* kStandard = "standard";    // the standard files were written
 inline constexpr const char* kSaved = "saved";          // the checkpoint after a run was saved
 
-// Whether spec is NAME or NAME:N with a known point and N >= 1.
-bool Valid(const std::string& spec);
+// Whether request is NAME or NAME:N with a known point and N >= 1.
+bool Valid(const std::string& request);
 // The point names, comma-separated, for messages.
 std::string PointList();
-// Asks for the point spec (a valid one; "" asks for none).
-void Arm(const std::string& spec);
+// Asks for the point request (a valid one; "" asks for none).
+void Arm(const std::string& request);
 
 // Marks that the process reached the point; ends it with SIGKILL when it is
 // the point asked for and this is the count asked for.
