@@ -23,7 +23,6 @@
 #include "io/FastaFile.h"
 #include "io/KeptInputs.h"
 #include "parallel/ChildProcesses.h"
-#include "parallel/ThreadPool.h"
 #include "significance/Significance.h"
 
 namespace {

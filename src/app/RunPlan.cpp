@@ -22,3 +22,8 @@ RunPlan PlanRuns(const ExecutionSettings& execution, const ResumePoint& resume) 
     }
     return plan;
 }
+
+unsigned int BaseSeedOfRun(unsigned int runSeed, int run, int chains) {
+    return runSeed -
+           static_cast<unsigned int>(run) * static_cast<unsigned int>(std::max(1, chains));
+}

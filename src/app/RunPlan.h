@@ -39,3 +39,8 @@ struct ResumePoint {
 // c is seeded with the base seed + r x chains + c (BaseSeed, read once: every
 // run of the process counts from the same base).
 RunPlan PlanRuns(const ExecutionSettings& execution, const ResumePoint& resume = ResumePoint());
+
+// The base seed of a plan whose run `run` seeds its first chain with runSeed
+// (what a checkpoint records), so a resumed process plans the seeds the
+// stopped one planned.
+unsigned int BaseSeedOfRun(unsigned int runSeed, int run, int chains);

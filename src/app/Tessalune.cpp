@@ -1,9 +1,7 @@
 #include "app/Tessalune.h"
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -226,7 +224,7 @@ int ResumeRun(const Settings& given, int argc, char** argv) {
     e.stopAfterIteration = 0;
     e.resume.clear();
     e.useSeed = 1;
-    e.seed = data.seed - static_cast<unsigned int>(data.runIndex);
+    e.seed = BaseSeedOfRun(data.seed, data.runIndex, e.chains);
     std::signal(SIGXFSZ, SIG_IGN);
     OutputFolder folder;
     if (!PrepareDestinations(settings, &folder)) return 1;

@@ -1,5 +1,6 @@
 // The plan of a process's runs: which runs of -N it makes, with which seed
-// for each chain, and where a resumed process starts.
+// for each chain, and where a resumed process starts (and that it counts
+// from the same base seed as the process it continues).
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,9 @@ TEST_P(RunPlans, HoldTheRunsAndSeedsOfTheSettings) {
         EXPECT_EQ(plan.runs[i].index, c.runs[i].index) << "run " << i;
         EXPECT_EQ(plan.runs[i].seeds, c.runs[i].seeds) << "run " << i;
         EXPECT_EQ(plan.runs[i].resumed, c.runs[i].resumed) << "run " << i;
+        // a process resumed in this run from its recorded seed plans the same seeds
+        EXPECT_EQ(BaseSeedOfRun(plan.runs[i].seeds[0], plan.runs[i].index, c.chains), 7u)
+            << "run " << i;
     }
 }
 
