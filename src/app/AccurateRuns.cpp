@@ -14,9 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "app/SeedRun.h"
 #include "app/SignificanceStep.h"
-#include "app/SummaryRecorder.h"
-#include "app/Tessalune.h"
 #include "choice/CandidateChoice.h"
 #include "core/Messages.h"
 #include "export/RunSummaryFile.h"
@@ -24,7 +23,6 @@
 #include "io/FastaFile.h"
 #include "io/KeptInputs.h"
 #include "parallel/ChildProcesses.h"
-#include "parallel/ThreadPool.h"
 #include "significance/Significance.h"
 
 namespace {
@@ -111,17 +109,13 @@ void RemoveTrialFolder(const std::string& folder, int candidates) {
 // ("0 0 -" for one not tested), then with withSummary its run summary.
 int TrialRun(const Settings& settings, const std::string& outFile, unsigned int seed,
              bool withSummary, std::string* record) {
-    RunSetup setup = RunSetupOf(settings);
-    setup.outFile = outFile.c_str();
-    setup.seed = seed;
-    SamplingRun run(settings.model, std::move(setup));
     RunSummary summary;
     summary.localCoordinates = settings.output.localCoords;
-    SummaryRecorder recorder(&summary);
-    if (run.DataAugmentation(&recorder) == RunEnd::kSetupFailed) {
-        PrintSetupError(run.setupError);
-        return 1;
-    }
+    SeedRequest request;
+    request.seed = seed;
+    request.outFile = outFile;
+    request.summary = &summary;
+    if (RunSeed(settings, request).end == RunEnd::kSetupFailed) return 1;
     JudgeRun(settings, &summary, 1, false);
     const std::vector<significance::MotifVerdict>& verdicts = summary.significance.motifs;
     *record = std::to_string(verdicts.size()) + "\n";
@@ -346,12 +340,13 @@ void PassOn(const std::string& path, std::FILE* stream) {
 
 }  // namespace
 
-int RunAccurate(Settings* given, int runIndex, OutputFolder* folder, CheckpointControl* control,
-                const CheckpointData* resume) {
-    // One base seed for the trials and the run they choose.
+int ChooseConfiguration(Settings* given, const RunPlan& plan, const PlannedRun& run,
+                        bool checkpointed, AccurateChoice* made) {
+    // The trials and the run they choose count from the plan's base seed,
+    // which the run's summary gives as its -S.
     ExecutionSettings& e = given->execution;
     if (!e.useSeed) {
-        e.seed = BaseSeed(e);
+        e.seed = plan.baseSeed;
         e.useSeed = 1;
     }
     // the trials' processes take the inputs read here
@@ -361,18 +356,18 @@ int RunAccurate(Settings* given, int runIndex, OutputFolder* folder, CheckpointC
     for (const int n : lengths) letters += n;
     std::vector<AccurateCandidate> candidates = AccurateCandidates(*given, lengths);
     const int count = static_cast<int>(candidates.size());
-    const int chains = std::max(1, e.chains);
+    const int chains = plan.chains;
     const int full = std::max(given->model.maxIter, 0);
-    TrialPlan plan;
-    plan.folder = TrialFolder();
-    plan.seed = e.seed + static_cast<unsigned int>(runIndex * chains);
-    plan.iterations = letters <= kFullTrialLetters ? full : std::max(1, full / 5);
-    plan.threads = RunThreads(e);
+    TrialPlan trials;
+    trials.folder = TrialFolder();
+    trials.seed = run.seeds[0];
+    trials.iterations = letters <= kFullTrialLetters ? full : std::max(1, full / 5);
+    trials.threads = plan.threads;
     // The chosen trial's results are the run's when it ran in full as the
     // run would (one chain, no checkpoint).
-    const bool adopt = plan.iterations == full && chains == 1 && control == nullptr;
-    plan.withSummary = adopt;
-    if (plan.folder.empty()) {
+    const bool adopt = trials.iterations == full && chains == 1 && !checkpointed;
+    trials.withSummary = adopt;
+    if (trials.folder.empty()) {
         msg::ErrorLine("--accurate: cannot make a folder for its trial runs in $TMPDIR or /tmp");
         return 2;
     }
@@ -382,22 +377,22 @@ int RunAccurate(Settings* given, int runIndex, OutputFolder* folder, CheckpointC
     std::vector<TrialOutcome> outcomes(count);
     int stageEnd = 0;
     while (stageEnd < count && candidates[stageEnd].stage == 1) ++stageEnd;
-    bool ok = RunTrials(candidates, 0, stageEnd, plan, &outcomes);
+    bool ok = RunTrials(candidates, 0, stageEnd, trials, &outcomes);
     JudgeTrials(*given, &outcomes);
     bool found = false;
     for (int c = 0; c < stageEnd; ++c) found = found || outcomes[c].score.significantWords > 0;
     if (ok && !found && stageEnd < count)
-        ok = RunTrials(candidates, stageEnd, count, plan, &outcomes);
+        ok = RunTrials(candidates, stageEnd, count, trials, &outcomes);
     const int stopSignal = ChildProcesses::StopSignal();
     if (stopSignal != 0) {
-        RemoveTrialFolder(plan.folder, count);
+        RemoveTrialFolder(trials.folder, count);
         std::fflush(stdout);
         std::fflush(stderr);
         std::raise(stopSignal);
         return 128 + stopSignal;
     }
     if (!ok) {
-        RemoveTrialFolder(plan.folder, count);
+        RemoveTrialFolder(trials.folder, count);
         return 2;
     }
 
@@ -410,52 +405,55 @@ int RunAccurate(Settings* given, int runIndex, OutputFolder* folder, CheckpointC
         scores.push_back(outcomes[c].score);
     }
     const int chosen = tried[choice::ChooseCandidate(scores)];
-    AccurateChoice choice;
-    choice.configurations = static_cast<int>(tried.size());
-    choice.chosen = chosen;
+    made->configurations = static_cast<int>(tried.size());
+    made->chosen = chosen;
     for (const int c : tried) {
         SummaryCandidate s;
         s.name = candidates[c].name;
         s.options = candidates[c].options;
-        s.pilotIterations = plan.iterations;
+        s.pilotIterations = trials.iterations;
         s.evidence = outcomes[c].score.evidence;
         s.significantMotifs = outcomes[c].score.significantWords;
         s.anyTested = outcomes[c].score.anyTested;
         s.bestLog10E = outcomes[c].score.bestLog10E;
         s.chosen = c == chosen;
-        choice.candidates.push_back(s);
+        made->candidates.push_back(s);
         msg::Note("--accurate: tried %s (%s) for %d iterations: %s\n", s.name.c_str(),
-                  s.options.c_str(), plan.iterations, ScoreText(outcomes[c].score).c_str());
+                  s.options.c_str(), trials.iterations, ScoreText(outcomes[c].score).c_str());
     }
     msg::Note(
         "--accurate: chose %s (%s), the most significant of %d configurations; "
         "the E-values count %d configurations x %d motifs x %d chain%s tried\n",
-        candidates[chosen].name.c_str(), candidates[chosen].options.c_str(), choice.configurations,
-        choice.configurations, given->model.motifCount, chains, chains == 1 ? "" : "s");
+        candidates[chosen].name.c_str(), candidates[chosen].options.c_str(), made->configurations,
+        made->configurations, given->model.motifCount, chains, chains == 1 ? "" : "s");
     if (adopt) {
         // Its output is the run's, passed on now.
-        PassOn(OutputFile(plan.folder, chosen, "out"), stdout);
-        PassOn(OutputFile(plan.folder, chosen, "err"), stderr);
+        PassOn(OutputFile(trials.folder, chosen, "out"), stdout);
+        PassOn(OutputFile(trials.folder, chosen, "err"), stderr);
         significance::Report unused;
         std::string summaryPart;
         ReadVerdicts(outcomes[chosen].record, 1, 1.0, &unused, &summaryPart);
         std::istringstream in(summaryPart);
         std::string error;
-        if (!ReadRunSummary(in, &choice.trialSummary, &error)) {
+        if (!ReadRunSummary(in, &made->trialSummary, &error)) {
             std::fprintf(
                 stderr,
                 "--accurate: the trial of %s failed: its run summary could not be read: %s\n",
                 candidates[chosen].name.c_str(), error.c_str());
-            RemoveTrialFolder(plan.folder, count);
+            RemoveTrialFolder(trials.folder, count);
             return 2;
         }
-        choice.adopted = true;
-        choice.trialResults = TrialFile(plan.folder, chosen);
+        made->adopted = true;
+        made->trialResults = TrialFile(trials.folder, chosen);
     }
-    const int status =
-        RunModSampling(&candidates[chosen].settings, runIndex, folder, control, resume, &choice);
-    RemoveTrialFolder(plan.folder, count);
-    return status;
+    made->settings = candidates[chosen].settings;
+    made->trialFolder = trials.folder;
+    made->trialCount = count;
+    return 0;
+}
+
+void RemoveTrials(const AccurateChoice& choice) {
+    RemoveTrialFolder(choice.trialFolder, choice.trialCount);
 }
 
 int AdoptTrial(const AccurateChoice& choice, const std::string& outFile, RunSummary* summary,

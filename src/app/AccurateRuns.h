@@ -26,12 +26,9 @@
 #include <string>
 #include <vector>
 
+#include "app/RunPlan.h"
 #include "export/RunSummary.h"
 #include "settings/Settings.h"
-
-class CheckpointControl;
-class OutputFolder;
-struct CheckpointData;
 
 // Inputs up to this many letters try every candidate with all iterations
 // (a run of them takes seconds; a short trial misses weak motifs on few
@@ -51,8 +48,9 @@ std::vector<AccurateCandidate> AccurateCandidates(const Settings& given,
                                                   const std::vector<int>& lengths);
 
 // The choice made before a run: how many configurations it tried and what
-// each showed.
+// each showed, and the settings of the one chosen.
 struct AccurateChoice {
+    Settings settings;  // the chosen configuration's
     int configurations = 1;
     std::vector<SummaryCandidate> candidates;
     int chosen = 0;
@@ -62,6 +60,9 @@ struct AccurateChoice {
     bool adopted = false;
     std::string trialResults;
     RunSummary trialSummary;
+    // The trials' folder and the number of candidates (RemoveTrials).
+    std::string trialFolder;
+    int trialCount = 0;
 };
 
 // The adopted trial's results as the run's: its summary into *summary (the
@@ -71,9 +72,13 @@ struct AccurateChoice {
 int AdoptTrial(const AccurateChoice& choice, const std::string& outFile, RunSummary* summary,
                const std::function<void()>& beforeResults);
 
-// Run runIndex of an --accurate run: tries the candidates, names them and
-// the choice on standard error, then runs the chosen one through
-// RunModSampling (same arguments). Returns what RunModSampling returns, 2
-// when a trial run failed (one line names it), or kSetupFailed.
-int RunAccurate(Settings* given, int runIndex, OutputFolder* folder, CheckpointControl* control,
-                const CheckpointData* resume);
+// The choice of the planned run of an --accurate run (given: the settings as
+// the user gave them; checkpointed: the runs keep a checkpoint, so no trial
+// is adopted): tries the candidates with the run's first seed and names them
+// and the choice on standard error. Returns 0 with *made filled (the trials'
+// files stay until RemoveTrials), 2 when a trial run failed (one line names
+// it), 128 + the signal that stopped the trials, or kSetupFailed.
+int ChooseConfiguration(Settings* given, const RunPlan& plan, const PlannedRun& run,
+                        bool checkpointed, AccurateChoice* made);
+// Removes the files of the trials behind a choice, once the run is made.
+void RemoveTrials(const AccurateChoice& choice);

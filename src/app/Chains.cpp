@@ -20,8 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/SummaryRecorder.h"
-#include "app/Tessalune.h"
+#include "app/SeedRun.h"
 #include "core/Messages.h"
 #include "export/RunSummary.h"
 #include "export/RunSummaryFile.h"
@@ -52,19 +51,15 @@ struct ChainOutcome {
 // own part files; with chainSummary given, that receives its run summary.
 ChainOutcome RunChain(const Settings& settings, const std::string& outFile, int c,
                       unsigned int seed, RunSummary* chainSummary) {
-    const std::string part = ChainFile(outFile, c);
-    std::remove(part.c_str());
-    std::remove((part + "_modpr.txt").c_str());
-    RunSetup setup = RunSetupOf(settings);
-    setup.outFile = part.c_str();
-    setup.seed = seed;
-    SamplingRun run(settings.model, std::move(setup));
-    SummaryRecorder recorder(chainSummary);
-    if (run.DataAugmentation(chainSummary ? &recorder : nullptr) == RunEnd::kSetupFailed) {
-        PrintSetupError(run.setupError);
-        return ChainOutcome{0.0, false, true};
-    }
-    return ChainOutcome{run.sampler.state.bestLogPost, !run.failedFiles.empty(), false};
+    SeedRequest request;
+    request.seed = seed;
+    request.outFile = ChainFile(outFile, c);
+    request.summary = chainSummary;
+    std::remove(request.outFile.c_str());
+    std::remove((request.outFile + "_modpr.txt").c_str());
+    const SeedResult result = RunSeed(settings, request);
+    if (result.end == RunEnd::kSetupFailed) return ChainOutcome{0.0, false, true};
+    return ChainOutcome{result.bestLogPost, result.failedFiles, false};
 }
 
 void PrintChainLine(int c, unsigned int seed, double bestLogPost) {
@@ -97,9 +92,10 @@ int KeepChosen(const std::string& outFile, int chains, int chosen, int status,
 }
 
 // The chains one after another in this process.
-int RunInTurn(const Settings& settings, unsigned int first, const std::string& outFile,
-              RunSummary* summary, const std::function<void()>& beforeResults) {
-    const int chains = settings.execution.chains;
+int RunInTurn(const Settings& settings, const std::vector<unsigned int>& seeds,
+              const std::string& outFile, RunSummary* summary,
+              const std::function<void()>& beforeResults) {
+    const int chains = static_cast<int>(seeds.size());
     int chosen = -1;
     double chosenScore = 0.0;
     int status = 0;
@@ -107,7 +103,7 @@ int RunInTurn(const Settings& settings, unsigned int first, const std::string& o
     for (int c = 0; c < chains; ++c) {
         RunSummary chainSummary;
         if (summary) chainSummary = *summary;
-        const unsigned int seed = first + static_cast<unsigned int>(c);
+        const unsigned int seed = seeds[c];
         const ChainOutcome outcome =
             RunChain(settings, outFile, c, seed, summary ? &chainSummary : nullptr);
         if (outcome.setupFailed) return kSetupFailed;
@@ -164,10 +160,10 @@ struct ChainSlot {
 // sweeping with `threads` threads. The output of each chain is passed on in
 // chain order as soon as it and the chains before it have ended. A chain
 // that fails ends the run: the others are killed, nothing is appended.
-int RunSideBySide(const Settings& settings, unsigned int first, const std::string& outFile,
-                  RunSummary* summary, int parallel, int threads,
+int RunSideBySide(const Settings& settings, const std::vector<unsigned int>& seeds,
+                  const std::string& outFile, RunSummary* summary, int parallel, int threads,
                   const std::function<void()>& beforeResults) {
-    const int chains = settings.execution.chains;
+    const int chains = static_cast<int>(seeds.size());
     Settings own = settings;
     own.execution.threads = threads;
     std::vector<ChainSlot> slots(chains);
@@ -192,7 +188,7 @@ int RunSideBySide(const Settings& settings, unsigned int first, const std::strin
             // Pass on every ended chain at the head, in chain order.
             while (passed < next && slots[passed].finished && !broken) {
                 const int c = passed++;
-                const unsigned int seed = first + static_cast<unsigned int>(c);
+                const unsigned int seed = seeds[c];
                 ChainSlot& slot = slots[c];
                 if (!slot.startError.empty()) {
                     std::fprintf(stderr, "Chain %d (seed %u) failed: %s\n", c + 1, seed,
@@ -233,7 +229,7 @@ int RunSideBySide(const Settings& settings, unsigned int first, const std::strin
             while (!failing && children.Running() < parallel && next < chains &&
                    next < passed + 2 * parallel && children.StopSignal() == 0) {
                 const int c = next++;
-                const unsigned int seed = first + static_cast<unsigned int>(c);
+                const unsigned int seed = seeds[c];
                 std::string error;
                 const bool started = children.Start(
                     c,
@@ -296,7 +292,7 @@ int RunSideBySide(const Settings& settings, unsigned int first, const std::strin
         if (!ReadRunSummary(in, &chosenSummary, &error)) {
             std::fprintf(stderr,
                          "Chain %d (seed %u) failed: its run summary could not be read: %s\n",
-                         chosen + 1, first + static_cast<unsigned int>(chosen), error.c_str());
+                         chosen + 1, seeds[chosen], error.c_str());
             RemoveChainFiles(outFile, chains);
             return 2;
         }
@@ -307,16 +303,14 @@ int RunSideBySide(const Settings& settings, unsigned int first, const std::strin
 
 }  // namespace
 
-int RunChains(const Settings& settings, int runIndex, const std::string& outFile,
-              RunSummary* summary, const std::function<void()>& beforeResults) {
-    const int chains = settings.execution.chains;
-    const unsigned int first =
-        BaseSeed(settings.execution) + static_cast<unsigned int>(runIndex * chains);
-    const int threads = RunThreads(settings.execution);
-    const int parallel = std::min(chains, threads);
-    if (parallel <= 1) return RunInTurn(settings, first, outFile, summary, beforeResults);
+int RunChains(const Settings& settings, const RunPlan& plan, const PlannedRun& run,
+              const std::string& outFile, RunSummary* summary,
+              const std::function<void()>& beforeResults) {
+    const int chains = static_cast<int>(run.seeds.size());
+    const int parallel = std::min(chains, plan.threads);
+    if (parallel <= 1) return RunInTurn(settings, run.seeds, outFile, summary, beforeResults);
     // the chains' processes take the inputs read here
     if (!ReadInputsOnce(settings)) return kSetupFailed;
-    return RunSideBySide(settings, first, outFile, summary, parallel,
-                         std::max(1, threads / parallel), beforeResults);
+    return RunSideBySide(settings, run.seeds, outFile, summary, parallel,
+                         std::max(1, plan.threads / parallel), beforeResults);
 }

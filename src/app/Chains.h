@@ -4,14 +4,14 @@
 #include <functional>
 #include <string>
 
+#include "app/RunPlan.h"
 #include "settings/Settings.h"
 
 struct RunSummary;
 
-// Run runIndex as settings.execution.chains complete runs seeded first, first + 1,
-// ... where first = the run's base seed + runIndex x chains. With P = the
-// smaller of the chains and the threads (--threads, or the processors
-// available) above 1, P chains run at a time, each in a child process
+// The planned run as one complete run of settings per seed of run.seeds (the
+// chains, in order). With P = the smaller of the chains and the plan's
+// threads above 1, P chains run at a time, each in a child process
 // sweeping with threads / P threads (at least 1); otherwise they run one after
 // another in this process. Either way standard output and standard error
 // carry, in chain order, what each chain prints and one line with its seed
@@ -26,5 +26,6 @@ struct RunSummary;
 // status): then nothing is appended; kSetupFailed when an input cannot be
 // used (its error printed). SIGINT or SIGTERM while chains run
 // side by side kill them and then end this process by the same signal.
-int RunChains(const Settings& settings, int runIndex, const std::string& outFile,
-              RunSummary* summary, const std::function<void()>& beforeResults);
+int RunChains(const Settings& settings, const RunPlan& plan, const PlannedRun& run,
+              const std::string& outFile, RunSummary* summary,
+              const std::function<void()>& beforeResults);

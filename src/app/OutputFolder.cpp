@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -19,14 +18,6 @@
 namespace {
 
 constexpr const char* kLockName = ".tessalune.lock";
-
-// The folder whose lock this process holds, released at exit too when the
-// process ends through exit() (an input error ends it so) without unwinding.
-OutputFolder* gLocked = nullptr;
-
-void ReleaseAtExit() {
-    if (gLocked) gLocked->Release();
-}
 
 // Whether path is a regular file (a run writes nothing else; a link or a
 // folder of that name is the user's).
@@ -62,11 +53,11 @@ OutputFolder::~OutputFolder() {
 
 void OutputFolder::Release() {
     if (lock_ < 0) return;
-    // A child process (a chain) that ends through exit() leaves the lock to its parent.
+    // Only the process that took the lock removes its file, never a child
+    // process (a chain or a trial) that shares the descriptor.
     if (::getpid() == owner_) ::unlink(lockPath_.c_str());  // while still holding it: see Open
     ::close(lock_);
     lock_ = -1;
-    if (gLocked == this) gLocked = nullptr;
 }
 
 bool OutputFolder::Open(const std::string& dir, std::string* error) {
@@ -107,8 +98,6 @@ bool OutputFolder::Open(const std::string& dir, std::string* error) {
             held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
             lock_ = fd;
             owner_ = ::getpid();
-            static const bool registered = std::atexit(ReleaseAtExit) == 0;
-            if (registered) gLocked = this;
             const std::string pid = std::to_string(static_cast<long>(::getpid())) + "\n";
             if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) < 0) {
                 // The pid only makes the message of a refused run clearer.

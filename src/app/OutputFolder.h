@@ -16,7 +16,8 @@
 class OutputFolder {
   public:
     OutputFolder() = default;
-    // Releases the lock.
+    // Releases the lock (the tool returns to main on every error, so the
+    // folder always goes before the process ends).
     ~OutputFolder();
     OutputFolder(const OutputFolder&) = delete;
     OutputFolder& operator=(const OutputFolder&) = delete;
@@ -36,7 +37,7 @@ class OutputFolder {
     // When an earlier run's files are still to be replaced: removes them and
     // says so in one line on standard error. Then nothing is pending.
     void ReplaceEarlierRun();
-    // Removes the lock file and gives up the lock (also at exit).
+    // Removes the lock file and gives up the lock (also when the folder goes).
     void Release();
 
   private:

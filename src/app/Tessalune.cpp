@@ -1,35 +1,23 @@
 #include "app/Tessalune.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "app/AccurateRuns.h"
-#include "app/Chains.h"
 #include "app/Checkpoint.h"
 #include "app/Destinations.h"
-#include "app/ObserverList.h"
 #include "app/OutputFolder.h"
-#include "app/ProgressBar.h"
+#include "app/RunExecutor.h"
+#include "app/RunPlan.h"
+#include "app/SeedRun.h"
 #include "app/SignificanceStep.h"
-#include "app/SummaryRecorder.h"
 #include "core/FaultPoints.h"
 #include "core/Messages.h"
-#include "export/RunSummary.h"
-#include "export/StandardFiles.h"
-#include "export/SummaryWarnings.h"
 #include "io/KeptInputs.h"
 #include "kernel/VectorPath.h"
-#include "model/InputFiles.h"
-#include "parallel/StopSignals.h"
 #include "settings/CommandLine.h"
-#include "settings/SummarySettings.h"
 
 namespace {
 
@@ -75,11 +63,6 @@ bool InputChecksums(const Settings& settings, std::vector<CheckpointInput>* inpu
     return true;
 }
 
-bool FileExists(const std::string& path) {
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0;
-}
-
 std::vector<InputFile> InputFiles(const Settings& settings) {
     std::vector<InputFile> inputs = {{settings.input.seqFile.CStr(), 'i'}};
     const ModelSettings& m = settings.model;
@@ -115,104 +98,6 @@ bool PrepareDestinations(const Settings& settings, OutputFolder* folder) {
 }
 
 }  // namespace
-
-RunSetup RunSetupOf(const Settings& settings) {
-    RunSetup setup;
-    setup.source.seqFile = settings.input.seqFile;
-    setup.source.threads = RunThreads(settings.execution);
-    setup.source.maxMemory = settings.execution.maxMemory;
-    setup.outFile = settings.output.outFile;
-    setup.cmdLine = settings.cmdLine;
-    return setup;
-}
-
-bool ReadInputsOnce(const Settings& settings) {
-    SetupError error;
-    if (ReadInputFiles(settings.model, RunSetupOf(settings).source, &error)) return true;
-    PrintSetupError(error);
-    return false;
-}
-
-int RunModSampling(Settings* settings, int runIndex, OutputFolder* folder,
-                   CheckpointControl* control, const CheckpointData* resume,
-                   const AccurateChoice* accurate) {
-    if (settings->accurate && !accurate)
-        return RunAccurate(settings, runIndex, folder, control, resume);
-    // Repeated runs get distinct seeds, so runs started in the same second differ.
-    const unsigned int seed = BaseSeed(settings->execution) + static_cast<unsigned int>(runIndex);
-    const std::string& outdir = settings->output.outdir;
-    // With --outdir the classic files go into the folder under a relative -o name.
-    const std::string outFile = ResultsFilePath(outdir, settings->output.outFile.CStr());
-    RunSummary summary;
-    summary.version = kVersionLine;
-    summary.runIndex = runIndex + 1;
-    summary.runCount = settings->execution.runCount;
-    summary.resultsFile = ResultsFileFromFolder(outdir, settings->output.outFile.CStr());
-    summary.localCoordinates = settings->output.localCoords;
-    RunSummary* wanted = outdir.empty() ? nullptr : &summary;
-    int status;
-    if (accurate && accurate->adopted) {
-        status = AdoptTrial(*accurate, outFile, &summary, [folder] {
-            if (folder) folder->ReplaceEarlierRun();
-        });
-    } else if (settings->execution.chains > 1) {
-        status = RunChains(*settings, runIndex, outFile, &summary, [folder] {
-            if (folder) folder->ReplaceEarlierRun();
-        });
-        if (status > 1 || status == kSetupFailed) return status;  // a chain failed: no results
-    } else {
-        RunSetup setup = RunSetupOf(*settings);
-        setup.seed = seed;
-        setup.outFile = outFile.c_str();
-        SamplingRun run(settings->model, std::move(setup));
-        ObserverList observers;
-        ProgressBar bar(stderr, runIndex + 1, settings->execution.runCount, IsTerminal(stdout));
-        if (ProgressBarWanted(settings->output.quiet)) observers.Add(&bar);
-        SummaryRecorder recorder(&summary);
-        observers.Add(&recorder);  // the significance step reads the motifs from it
-        ReplaceBeforeResults replace(folder);
-        RunControl* runControl = control;
-        if (control) {
-            const long long before =
-                static_cast<long long>(runIndex) * std::max(settings->model.maxIter, 0);
-            control->BeginRun(runIndex, before, wanted, resume);
-        } else if (folder) {
-            runControl = &replace;
-        }
-        const RunEnd end =
-            run.DataAugmentation(observers.Empty() ? nullptr : &observers, runControl);
-        if (end == RunEnd::kSetupFailed) {
-            PrintSetupError(run.setupError);
-            return kSetupFailed;
-        }
-        if (end == RunEnd::kStopped) return control ? StoppedStatus(*control) : 1;
-        status = run.failedFiles.empty() ? 0 : 1;
-    }
-    JudgeRun(*settings, &summary, accurate ? accurate->configurations : 1);
-    if (accurate) summary.candidates = accurate->candidates;
-    if (!wanted) return status;
-
-    // The standard files of run r of several go into run_r inside the folder.
-    std::string runDir = outdir;
-    if (settings->execution.runCount > 1)
-        runDir = JoinPath(outdir, "run_" + std::to_string(runIndex + 1));
-    summary.settings = SummarySettings(*settings);
-    std::vector<std::string> failures;
-    std::string reason;
-    if (!MakeFolders(runDir, &reason)) {
-        failures.push_back(runDir + ": " + reason);
-    } else {
-        WriteStandardFiles(summary, runDir, &failures);
-        faults::Reached(faults::kStandard);
-    }
-    for (const std::string& warning : StandardFileWarnings(summary))
-        msg::Warning("%s", warning.c_str());
-    for (const std::string& failure : failures) {
-        msg::ErrorLine("Cannot write results file %s", failure.c_str());
-        status = 1;
-    }
-    return status;
-}
 
 int RunTessalune(int argc, char** argv) {
     if (argc <= 1) {
@@ -261,69 +146,12 @@ int RunTessalune(int argc, char** argv) {
     if (!PrepareDestinations(settings, &folder)) return 1;
     OutputFolder* outdir = settings.output.outdir.empty() ? nullptr : &folder;
     if (outdir) folder.SetReplacePending(folder.HoldsEarlierRun());
-    if (settings.execution.checkpoint.empty()) {
-        int status = 0;
-        for (int r = 0; r < settings.execution.runCount; ++r) {
-            const int result = RunModSampling(&settings, r, outdir);
-            if (result > 1 || result == kSetupFailed) return 1;  // a failed chain ends the process
-            if (result != 0) status = 1;
-        }
-        return status;
-    }
-    std::vector<CheckpointInput> inputs;
-    if (!InputChecksums(settings, &inputs)) return 1;
-    return CheckpointedRuns(settings, std::vector<std::string>(argv, argv + argc), inputs, 0,
-                            nullptr, outdir, "");
-}
-
-int StoppedStatus(const CheckpointControl& control) {
-    if (control.stopSignal() != 0) return 128 + control.stopSignal();
-    return 1;
-}
-
-// Runs firstRun .. runCount-1 with checkpoints, the first continuing the
-// state resume when given. A stop ends the process with 128 + the signal.
-// Once a run's results are all written, the checkpoint moves on to the start
-// of the next run; after the last run it is removed (with the checkpoint the
-// run was resumed from). A run whose results cannot be written ends the
-// runs and keeps its checkpoint.
-int CheckpointedRuns(Settings& settings, const std::vector<std::string>& words,
-                     const std::vector<CheckpointInput>& inputs, int firstRun,
-                     const CheckpointData* resume, OutputFolder* folder,
-                     const std::string& resumedFrom) {
-    // One base seed for all runs, so a checkpoint between runs knows the next seed.
-    ExecutionSettings& e = settings.execution;
-    e.seed = BaseSeed(e);
-    e.useSeed = 1;
-    const std::string& path = e.checkpoint;
-    const std::string results =
-        ResultsFilePath(settings.output.outdir, settings.output.outFile.CStr());
-    CheckpointControl control(path, e.checkpointMinutes, e.stopAfterIteration, words, inputs,
-                              {results, results + "_modpr.txt"}, folder);
-    stop::Catch();  // a stop signal saves the state and ends the run
-    for (int r = firstRun; r < e.runCount; ++r) {
-        const int result =
-            RunModSampling(&settings, r, folder, &control, r == firstRun ? resume : nullptr);
-        if (result == kSetupFailed) return 1;
-        if (result > 1) return result;
-        if (control.failed()) return 1;
-        if (result != 0) {
-            if (FileExists(path)) {
-                std::fprintf(stderr,
-                             "The run is kept in checkpoint %s: once the cause is mended, "
-                             "continue it with --resume %s\n",
-                             path.c_str(), path.c_str());
-            }
-            return 1;
-        }
-        // When this fails, the checkpoint of the run just written still continues it.
-        if (r + 1 < e.runCount)
-            control.SaveBetweenRuns(r + 1, e.seed + static_cast<unsigned int>(r + 1));
-    }
-    // A finished run leaves no checkpoint that could append its results again.
-    std::remove(path.c_str());
-    if (!resumedFrom.empty() && resumedFrom != path) std::remove(resumedFrom.c_str());
-    return 0;
+    const RunPlan plan = PlanRuns(settings.execution);
+    if (plan.checkpoint.empty()) return ExecutePlan(&settings, plan, outdir);
+    CheckpointSource source;
+    source.words.assign(argv, argv + argc);
+    if (!InputChecksums(settings, &source.inputs)) return 1;
+    return ExecutePlan(&settings, plan, outdir, &source);
 }
 
 // --resume FILE: the run stored in FILE, continued with the options of its
@@ -396,7 +224,7 @@ int ResumeRun(const Settings& given, int argc, char** argv) {
     e.stopAfterIteration = 0;
     e.resume.clear();
     e.useSeed = 1;
-    e.seed = data.seed - static_cast<unsigned int>(data.runIndex);
+    e.seed = BaseSeedOfRun(data.seed, data.runIndex, e.chains);
     std::signal(SIGXFSZ, SIG_IGN);
     OutputFolder folder;
     if (!PrepareDestinations(settings, &folder)) return 1;
@@ -413,6 +241,11 @@ int ResumeRun(const Settings& given, int argc, char** argv) {
                      reason.c_str());
         return 1;
     }
-    return CheckpointedRuns(settings, data.words, data.inputs, data.runIndex,
-                            data.hasState ? &data : nullptr, outdir, path);
+    CheckpointSource source;
+    source.words = data.words;
+    source.inputs = data.inputs;
+    source.resume = &data;
+    source.resumedFrom = path;
+    return ExecutePlan(&settings, PlanRuns(e, ResumePoint{data.runIndex, data.hasState}), outdir,
+                       &source);
 }

@@ -41,9 +41,9 @@ int RunIn(const ScratchDir& dir, const std::vector<std::string>& words, const ch
 // A scratch folder with the binary, the input and the background and matrix files.
 void Prepare(const ScratchDir& dir) {
     ASSERT_EQ(symlink(TESSALUNE_BINARY, dir.File("Tessalune").c_str()), 0);
-    dir.Write("in.fa", ReadFile(DataPath("crp0.fa")));
+    dir.Copy("in.fa", "crp0.fa");
     dir.Write("bg.txt", kBackground);
-    dir.Write("pwm.txt", ReadFile(DataPath("moves_pwm8.txt")));
+    dir.Copy("pwm.txt", "moves_pwm8.txt");
 }
 
 // The results files a run leaves (summary.json without its wall time).

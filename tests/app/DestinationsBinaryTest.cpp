@@ -45,7 +45,7 @@ TEST(Destinations, RefusedBeforeTheFirstIteration) {
         const std::string input = ReadFile(DataPath("crp0.fa"));
         dir.Write("in.fa", input);
         dir.Write("plain", "a file, not a folder\n");
-        dir.Write("pwm.txt", ReadFile(DataPath("moves_pwm8.txt")));
+        dir.Copy("pwm.txt", "moves_pwm8.txt");
         dir.Write("R.txt_modpr.txt", "1\t0\t0.25\t0.25\t0.25\t0.25\t1\n");
         ASSERT_EQ(mkdir(dir.File("folder").c_str(), 0755), 0);
         ASSERT_EQ(symlink("in.fa", dir.File("link.fa").c_str()), 0);
@@ -71,7 +71,7 @@ TEST(Destinations, AnExistingFolderThatCannotBeWritten) {
         {{"--checkpoint", "/sys/ck"}, "Cannot write checkpoint /sys/ck: "},
     };
     ScratchDir dir;
-    dir.Write("in.fa", ReadFile(DataPath("crp0.fa")));
+    dir.Copy("in.fa", "crp0.fa");
     for (const auto& [options, start] : cases) {
         std::vector<std::string> words = {"-i", "in.fa", "-n", "20"};
         words.insert(words.end(), options.begin(), options.end());
@@ -85,7 +85,7 @@ TEST(Destinations, AnExistingFolderThatCannotBeWritten) {
 
 TEST(Destinations, ResultsFileInsideOrOutsideTheOutputFolder) {
     ScratchDir dir;
-    dir.Write("in.fa", ReadFile(DataPath("crp0.fa")));
+    dir.Copy("in.fa", "crp0.fa");
     struct Case {
         std::string o;        // the -o value
         std::string results;  // where the results file lands (in the scratch folder)

@@ -83,10 +83,10 @@ int RunStep(const std::string& dir, const std::vector<std::string>& words, int s
 
 // The fixtures every case may use, copied into its folder.
 void PrepareInputs(const ScratchDir& dir) {
-    dir.Write("crp0.fa", ReadFile(DataPath("crp0.fa")));
+    dir.Copy("crp0.fa", "crp0.fa");
     dir.Write("demo.fa", ReadFile(std::string(TESSALUNE_EXAMPLES) + "/demo.fa"));
-    dir.Write("pwm.txt", ReadFile(DataPath("moves_pwm8.txt")));
-    dir.Write("noheader.fa", ReadFile(DataPath("noheader.fa")));
+    dir.Copy("pwm.txt", "moves_pwm8.txt");
+    dir.Copy("noheader.fa", "noheader.fa");
     // crp0 with every other stretch of ten letters soft-masked (lower case)
     std::string soft = ReadFile(DataPath("crp0.fa"));
     bool header = false;

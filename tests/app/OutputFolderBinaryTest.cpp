@@ -66,7 +66,7 @@ std::vector<std::string> Words(unsigned seed, const std::vector<std::string>& mo
 // A scratch folder with the input, and the folder od as run `seed` alone leaves it.
 std::string Alone(unsigned seed, const std::vector<std::string>& more = {}) {
     ScratchDir dir;
-    dir.Write("in.fa", ReadFile(DataPath("crp0.fa")));
+    dir.Copy("in.fa", "crp0.fa");
     EXPECT_EQ(RunTool(Words(seed, more), dir.path()).status, 0);
     return FolderText(dir);
 }
@@ -75,7 +75,7 @@ std::string Alone(unsigned seed, const std::vector<std::string>& more = {}) {
 
 TEST(OutputFolder, ANewRunReplacesAnEarlierOneAsAWhole) {
     ScratchDir dir;
-    dir.Write("in.fa", ReadFile(DataPath("crp0.fa")));
+    dir.Copy("in.fa", "crp0.fa");
     ASSERT_EQ(RunTool(Words(1, {"-N", "2"}), dir.path()).status, 0);
     const std::string earlier = FolderText(dir);
     // A run that fails before its results leaves the earlier files alone.
@@ -101,7 +101,7 @@ TEST(OutputFolder, ANewRunReplacesAnEarlierOneAsAWhole) {
 // earlier runs of -N stay, and nothing is said.
 TEST(OutputFolder, AResumedRunKeepsItsOwnFiles) {
     ScratchDir dir;
-    dir.Write("in.fa", ReadFile(DataPath("crp0.fa")));
+    dir.Copy("in.fa", "crp0.fa");
     const auto stopped = RunTool(
         Words(5, {"-N", "2", "--checkpoint", "ck", "--stop-after-iteration", "250"}), dir.path());
     ASSERT_EQ(stopped.status, 143);
@@ -114,7 +114,7 @@ TEST(OutputFolder, AResumedRunKeepsItsOwnFiles) {
 
 TEST(OutputFolder, ASecondRunIsKeptOutWhileTheFirstWrites) {
     ScratchDir dir;
-    dir.Write("in.fa", ReadFile(DataPath("crp0.fa")));
+    dir.Copy("in.fa", "crp0.fa");
     const std::string tool = ShellQuote(TESSALUNE_BINARY);
     const auto run = RunShell(
         tool +
@@ -138,7 +138,7 @@ TEST(OutputFolder, TwoRunsAtOnceNeverMix) {
     const std::string first = Alone(1), second = Alone(2);
     for (int trial = 0; trial < 3; ++trial) {
         ScratchDir dir;
-        dir.Write("in.fa", ReadFile(DataPath("crp0.fa")));
+        dir.Copy("in.fa", "crp0.fa");
         const std::string tool = ShellQuote(TESSALUNE_BINARY);
         const auto both =
             RunShell(tool + " -i in.fa -S 1 -n 200 --outdir od >1.out 2>1.err & a=$!\n" + tool +

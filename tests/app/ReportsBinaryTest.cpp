@@ -24,11 +24,6 @@ namespace {
 
 const std::string kBannerLine = "Tessalune 1.0: de novo discovery of cis-regulatory modules\n";
 
-// Copies the fixture into the scratch folder, so the command line names it without a path.
-void CopyInput(const ScratchDir& dir, const std::string& name) {
-    dir.Write(name, ReadFile(DataPath(name)));
-}
-
 // Header lines (">" included, as the tool names sequences) and letter counts of a FASTA fixture.
 std::vector<std::pair<std::string, int>> NamesAndLengths(const std::string& fixture) {
     std::vector<std::pair<std::string, int>> seqs;
@@ -101,8 +96,8 @@ TEST(ReportsBinary, SeededRunGivesTheSameCompleteFilesInAnyFolder) {
     const std::vector<std::string> args = {"-i", "crp0.fa", "-S", "5", "-n", "300", "-o", "t.txt"};
     ScratchDir first;
     ScratchDir second;
-    CopyInput(first, "crp0.fa");
-    CopyInput(second, "crp0.fa");
+    first.Copy("crp0.fa", "crp0.fa");
+    second.Copy("crp0.fa", "crp0.fa");
     const RunResult a = RunTool(args, first.path());
     const RunResult b = RunTool(args, second.path());
     ASSERT_EQ(a.status, 0) << a.out;
@@ -124,7 +119,7 @@ TEST(ReportsBinary, SeededRunGivesTheSameCompleteFilesInAnyFolder) {
 
 TEST(ReportsBinary, RunsAppendTheirReports) {
     ScratchDir dir;
-    CopyInput(dir, "crp0.fa");
+    dir.Copy("crp0.fa", "crp0.fa");
     const std::vector<std::string> once = {"-i", "crp0.fa", "-S", "3",
                                            "-n", "20",      "-o", "once.txt"};
     ASSERT_EQ(RunTool(once, dir.path()).status, 0);
@@ -156,7 +151,7 @@ TEST(ReportsBinary, NoRecordedIterationReportsNoSiteAndNoModule) {
     for (const char* iterations : {"0", "-5"}) {
         SCOPED_TRACE(iterations);
         ScratchDir dir;
-        CopyInput(dir, "crp0.fa");
+        dir.Copy("crp0.fa", "crp0.fa");
         const std::vector<std::string> args = {"-i", "crp0.fa", "-n", iterations, "-S", "1"};
         const RunResult run = RunTool(args, dir.path());
         EXPECT_EQ(run.status, 0);
@@ -173,7 +168,7 @@ TEST(ReportsBinary, NoRecordedIterationReportsNoSiteAndNoModule) {
 
 TEST(ReportsBinary, SequencesWithoutRoomForASiteAreStillListed) {
     ScratchDir dir;
-    CopyInput(dir, "report_short.fa");
+    dir.Copy("report_short.fa", "report_short.fa");
     const RunResult run =
         RunTool({"-i", "report_short.fa", "-S", "2", "-n", "100", "-L", "100"}, dir.path());
     EXPECT_EQ(run.status, 0) << run.out;
@@ -204,7 +199,7 @@ TEST(ReportsBinary, AResultsFileThatCannotBeWrittenStopsTheRunBeforeItStarts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ScratchDir dir;
-        CopyInput(dir, "crp0.fa");
+        dir.Copy("crp0.fa", "crp0.fa");
         if (!c.directory.empty()) {
             ASSERT_EQ(mkdir(dir.File(c.directory).c_str(), 0755), 0);
         }

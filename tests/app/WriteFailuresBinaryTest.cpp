@@ -81,7 +81,7 @@ TEST_P(WriteFailure, CutsBackKeepsTheCheckpointAndResumes) {
     const std::string earlier = EarlierBytes();
     ScratchDir whole, failed;
     for (const ScratchDir* dir : {&whole, &failed}) {
-        dir->Write("in.fa", ReadFile(DataPath("crp0.fa")));
+        dir->Copy("in.fa", "crp0.fa");
         if (f.outdir) {
             ASSERT_EQ(mkdir(dir->File("od").c_str(), 0755), 0);
         }

@@ -206,7 +206,7 @@ TEST(StandardFilesBinary, TracksLandOnTheGenome) {
 TEST(StandardFilesBinary, LocalCoordinatesOnCrp0) {
     if (!HaveBedtools()) GTEST_SKIP() << "bedtools not installed";
     ScratchDir dir;
-    dir.Write("crp0.fa", ReadFile(DataPath("crp0.fa")));
+    dir.Copy("crp0.fa", "crp0.fa");
     const RunResult run =
         RunTool({"-i", "crp0.fa", "-S", "7", "-n", "300", "--outdir", "out"}, dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
@@ -357,7 +357,7 @@ TEST(StandardFilesBinary, UnwritableFileIsReported) {
 // or without --local-coords.
 TEST(StandardFilesBinary, GoldenFilesUnchangedWithOutdir) {
     ScratchDir dir;
-    dir.Write("crp0.fa", ReadFile(DataPath("crp0.fa")));
+    dir.Copy("crp0.fa", "crp0.fa");
     const std::string golden = ReadFile(DataPath("golden/crp0_r0.txt"));
     const std::string goldenModpr = ReadFile(DataPath("golden/crp0_r0_modpr.txt"));
     const std::string cmd = "./Tessalune -i crp0.fa -S 7 -r 0 ";

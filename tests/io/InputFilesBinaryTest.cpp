@@ -107,8 +107,8 @@ TEST(InputFilesBinary, EverySourceGivesTheSameResults) {
 
 TEST(InputFilesBinary, MatrixBackgroundAndChainsFromPipes) {
     ScratchDir dir;
-    dir.Write("src", ReadFile(DataPath("crp0.fa")));
-    dir.Write("pwm", ReadFile(DataPath("moves_pwm8.txt")));
+    dir.Copy("src", "crp0.fa");
+    dir.Copy("pwm", "moves_pwm8.txt");
     dir.Write("bg", "1\t0\t0.3\t0.2\t0.25\t0.25\t1\n2\t0\t0.1\t0.2\t0.3\t0.4\t50\n");
     const std::string tool = ShellQuote(TESSALUNE_BINARY);
     const std::string model = " -K 2 -N 2 -S 4 -n 60";
@@ -143,7 +143,7 @@ TEST(InputFilesBinary, MatrixBackgroundAndChainsFromPipes) {
 
 TEST(InputFilesBinary, CheckpointOfAPipedInputResumesFromThePipe) {
     ScratchDir dir;
-    dir.Write("src", ReadFile(DataPath("crp0.fa")));
+    dir.Copy("src", "crp0.fa");
     const std::string tool = ShellQuote(TESSALUNE_BINARY);
     const std::string args = " -S 5 -n 120 -N 2 -o R.txt --checkpoint ck";
     const auto whole = RunShell(tool + " -i src -S 5 -n 120 -N 2 -o W.txt", dir.path());
@@ -166,8 +166,8 @@ TEST(InputFilesBinary, GzipInputGivesByteIdenticalResults) {
     // Same file name in both folders, so the echoed command lines agree too.
     ScratchDir plainDir;
     ScratchDir packedDir;
-    plainDir.Write("in.fa", ReadFile(DataPath("crp0.fa")));
-    packedDir.Write("in.fa", ReadFile(DataPath("input/crp0.fa.gz")));
+    plainDir.Copy("in.fa", "crp0.fa");
+    packedDir.Copy("in.fa", "input/crp0.fa.gz");
     const std::vector<std::string> args = {"-i", "in.fa", "-S", "3", "-n", "200", "-B"};
     const auto plain = RunTool(args, plainDir.path());
     const auto packed = RunTool(args, packedDir.path());
@@ -216,7 +216,7 @@ TEST(InputFilesBinary, UnusableSequenceFilesStopBeforeAnyResults) {
 
 TEST(InputFilesBinary, StandardInputServesOneInputOnly) {
     ScratchDir cwd;
-    cwd.Write("src", ReadFile(DataPath("crp0.fa")));
+    cwd.Copy("src", "crp0.fa");
     const auto run = RunShell(
         "cat src | " + ShellQuote(TESSALUNE_BINARY) + " -i - -M - -K 1 -S 1 -n 10", cwd.path());
     EXPECT_EQ(run.status, 1);

@@ -53,7 +53,7 @@ class KernelPaths : public testing::TestWithParam<PathCase> {};
 TEST_P(KernelPaths, WriteTheSameBytes) {
     const PathCase& c = GetParam();
     ScratchDir dir;
-    dir.Write("in.fa", ReadFile(DataPath(c.input)));
+    dir.Copy("in.fa", c.input);
     std::string reference;
     for (const char* path : {"scalar", "sse2", "avx2"}) {
         std::vector<std::string> args = {"-i", "in.fa", "--fast", "--kernel-path", path};

@@ -40,6 +40,10 @@ std::string ScratchDir::Write(const std::string& name, const std::string& text) 
     return path;
 }
 
+std::string ScratchDir::Copy(const std::string& name, const std::string& fixture) const {
+    return Write(name, ReadFile(DataPath(fixture)));
+}
+
 std::string WithoutSignificance(const std::string& text) {
     static const char* const kMarkers[] = {"Significance against ", "  Motif_",
                                            "  Modules: ", "Tessalune: warning: no motif ",

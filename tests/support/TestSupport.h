@@ -26,6 +26,9 @@ class ScratchDir {
     const std::string& path() const { return dir; }
     // Writes text to the file `name` inside the directory; returns its path.
     std::string Write(const std::string& name, const std::string& text) const;
+    // Copies the fixture tests/data/<fixture> to the file `name` inside the
+    // directory; returns its path.
+    std::string Copy(const std::string& name, const std::string& fixture) const;
     std::string File(const std::string& name) const { return dir + "/" + name; }
 
   private:
