@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <utility>
 
 #include "model/GibbsDP.h"
 #include "report/ModuleCalling.h"
@@ -93,33 +94,37 @@ void CallModules(const std::vector<std::vector<int>>& moduleTally, int moduleLen
     }
     if (R <= 0 || independent) return;
     const int seqCount = static_cast<int>(moduleTally.size());
-    // Site starts per sequence: a later motif, or a later site, overwrites an
-    // earlier label at the same start.
-    std::vector<std::vector<int>> labels(seqCount);
-    for (int s = 0; s < seqCount; ++s) labels[s].assign(moduleTally[s].size(), 0);
+    // The labelled site starts of each sequence (position, +-id), in the
+    // order of the motifs and their lists; labels holds one sequence's at a
+    // time, where a later motif, or a later site, overwrites an earlier label
+    // at the same start.
+    std::vector<std::vector<std::pair<int, int>>> starts(seqCount);
     for (const ResultMotif& motif : result->motifs) {
         if (!motif.hasSites) continue;
         for (const ResultSite& site : motif.sites) {
             if (site.seq < 0 || site.seq >= seqCount) continue;
-            std::vector<int>& row = labels[site.seq];
-            if (site.pos >= 0 && site.pos < static_cast<int>(row.size()))
-                row[site.pos] = site.forward ? motif.id : -motif.id;
+            starts[site.seq].emplace_back(site.pos, site.forward ? motif.id : -motif.id);
         }
     }
+    std::vector<int> labels;
     std::vector<int> firstModule(seqCount + 1, 0);  // modules of s: [first[s], first[s + 1])
     std::vector<ModuleRegion> regions;
     for (int s = 0; s < seqCount; ++s) {
         firstModule[s] = static_cast<int>(result->modules.size());
         const std::vector<int>& tally = moduleTally[s];
         const int n = static_cast<int>(tally.size());
-        CallModuleRegions(tally.data(), n, R, moduleLength / 5, labels[s].data(),
+        labels.assign(n, 0);
+        for (const auto& [pos, label] : starts[s]) {
+            if (pos >= 0 && pos < n) labels[pos] = label;
+        }
+        CallModuleRegions(tally.data(), n, R, moduleLength / 5, labels.data(),
                           ModuleEnds::kResultsFile, &regions);
         for (const ModuleRegion& region : regions) {
-            result->moduleLines.push_back(ModuleLine{
-                s, region.start, region.end, SiteLabels(labels[s], region.start, region.end)});
+            result->moduleLines.push_back(ModuleLine{s, region.start, region.end,
+                                                     SiteLabels(labels, region.start, region.end)});
         }
-        CallModuleRegions(tally.data(), n, R, moduleLength / 5, labels[s].data(),
-                          ModuleEnds::kExact, &regions);
+        CallModuleRegions(tally.data(), n, R, moduleLength / 5, labels.data(), ModuleEnds::kExact,
+                          &regions);
         for (const ModuleRegion& region : regions) {
             ResultModule module;
             module.seq = s;
@@ -128,7 +133,7 @@ void CallModules(const std::vector<std::vector<int>>& moduleTally, int moduleLen
             module.atSequenceEnd = region.atSequenceEnd;
             for (int p = region.start; p < region.end; ++p)
                 module.peakTally = std::max(module.peakTally, tally[p]);
-            module.siteLabels = SiteLabels(labels[s], region.start, region.end - 1);
+            module.siteLabels = SiteLabels(labels, region.start, region.end - 1);
             result->modules.push_back(std::move(module));
         }
     }
