@@ -42,6 +42,7 @@
 #include "kernel/SequenceArrays.h"
 #include "kernel/SiteRecursion.h"
 #include "kernel/VectorPath.h"
+#include "sampler/ReferenceSteps.h"
 #include "sampler/SequenceSweep.h"
 
 namespace {
@@ -204,13 +205,14 @@ void FaithfulRows(Input& in, int s, int j0, int j1) {
 
 double FaithfulModules(Input& in, bool odds) {
     CGibbsDP& g = in.g;
+    ReferenceSteps steps(g);
     const double x = in.work.moduleStartProb;
     double total = 0.0;
     for (int s = 0; s < g.inputs.seqCount; ++s) {
         const int n = g.inputs.seqLengths[s];
         FaithfulRows(in, s, 0, n);
-        total += g.ModuleForward(in.table.data(), n, x, in.work.mixWeights.data(), in.G.data(),
-                                 in.W.data(), in.F.data(), nullptr);
+        total += steps.ModuleForward(in.table.data(), n, x, in.work.mixWeights.data(), in.G.data(),
+                                     in.W.data(), in.F.data(), nullptr);
         if (odds) g.ModuleOdds(n, std::log(x), in.G.data(), in.F.data(), in.odds.data());
     }
     return total;

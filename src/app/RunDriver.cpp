@@ -119,7 +119,6 @@ bool SamplingRun::SetUpRun() {
         !LoadBackgroundFile(settings, &inputs, &setupError))
         return false;
     sweep = std::make_unique<SequenceSweep>(setup.source.threads, sampler);
-    sampler.EnsureWorkArrays(0);
     return true;
 }
 
@@ -176,7 +175,10 @@ void SamplingRun::FinishRun(RunObserver* observer) {
     g.AlignSites();
     if (settings.outputBF) {
         g.ISforBF(&work.moduleStartProb, work.mixWeights.data(), work.motifProb,
-                  inputs.seqLengths.data(), nullptr, sweep.get());
+                  [&](double x, double* mixWeights, double** motifProb) {
+                      sweep->SetParameters(g, x, mixWeights, motifProb);
+                      return sweep->LogLikelihood(g);
+                  });
     }
     result = SummariseRun(g, work.tallies);
     WriteResults(setup.outFile, setup.cmdLine, settings, inputs, result, work.tallies, D,

@@ -170,7 +170,7 @@ void JudgeRun(const Settings& settings, RunSummary* summary, int configurations,
         significance::MotifInput m;
         m.id = motif.id;
         m.hasSites = motif.hasSites;
-        m.frequencies = motif.frequencies;
+        m.consensus = motif.consensus;
         motifs.push_back(m);
     }
     significance::Settings judge;

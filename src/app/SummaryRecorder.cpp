@@ -39,6 +39,7 @@ SummaryMotif MotifOf(const ResultMotif& m) {
         site.forward = s.forward;
         site.frequency = s.frequency;
         site.letters = s.letters;
+        site.module = s.module;
         motif.sites.push_back(std::move(site));
     }
     return motif;
@@ -91,7 +92,7 @@ void SummaryRecorder::AfterResults(const SamplingRun& run) {
     for (int s = 0; s < g.inputs.seqCount && R > 0; ++s) {
         r.moduleTally[s] = work.tallies.moduleTally[s];
     }
-    FillSummaryModules(&r);
+    FillSummaryModules(run.result, &r);
     r.logOdds = run.result.logOdds;
     r.bestLogPosterior = g.state.bestLogPost;
     r.wallSeconds = NowSeconds() - startSeconds;

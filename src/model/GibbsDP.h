@@ -1,6 +1,7 @@
 // The sampler object: the steps of the algorithm as member functions, over
 // the settings and the inputs of a run (read only) and the sampler's state
-// (the only thing they change).
+// (the only thing they change). It holds no work arrays: whoever runs the
+// loop over the sequences owns them (SequenceSweep, or ReferenceSteps).
 //
 // Conventions: positions count from 0 in forward-strand coordinates for sites
 // on either strand; probabilities are carried as natural logarithms;
@@ -8,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,8 +19,6 @@
 #include "model/RunWork.h"
 #include "model/SamplerState.h"
 #include "settings/Settings.h"
-
-class SequenceSweep;
 
 // The proposal of the model-odds estimate (ShrinkCount): the Beta shapes of
 // the module start probability, the Dirichlet shapes of the mixture weights
@@ -70,7 +70,7 @@ class CGibbsDP {
     double SiteLogBg(int s, const SITEINFO& site) const;
 
     // ---- motif likelihood tables ----
-    void CalLogPrPos(double** posLogPr, const int* seqLengths, double** motifProb);
+    void CalLogPrPos(double** posLogPr, const int* seqLengths, double** motifProb) const;
     double CalLogMotifPr(CString word, const double* matrix) const;
     // ln of every matrix entry, motif k's at logTheta + offset[k].
     void LogMatrices(double** motifProb, std::vector<double>* logTheta,
@@ -87,19 +87,15 @@ class CGibbsDP {
     void ReadInputPWM(MotifMatrices& motifProb);
 
     // ---- module sampling ----
-    void ApproxSampleCurSeq(int s, double x, double* mixWeights, double* table, int* lengthMove);
-    double CalModuleLogPr(int end, int span, const double* table, const double* mixWeights,
-                          double* out);
-    double ModuleForward(const double* table, int n, double x, const double* mixWeights, double* G,
-                         double* W, double* F, double* strandSums);
+    // (The one-thread recursions over whole tables, with their work arrays,
+    // are sampler/ReferenceSteps; runs take these values from the sweep.)
     void ExcludeCurSeq(int s);
-    void SampleModule(double* windowLogPr, double* forwardLogPr, double x, int n, int s,
-                      int* lengthMove, double* mixPrefix);
     void ModuleOdds(int n, double logX, const double* G, const double* F, double* odds) const;
     void DrawModules(int s, int n, const double* odds, const double* G, int* lengthMove);
+    // ln of each mixture weight into out (K + 1 values).
+    void LogMixWeights(const double* mixWeights, double* out) const;
 
     // ---- site sampling ----
-    void SampleSites(double* mixWeights, double* table, int s, int end, int n);
     void SiteCandidates(const double* row, const double* H, int t, const double* logPi,
                         double* cumulative) const;
     void DrawSites(int s, int b, int n, const double* cumulative);
@@ -139,30 +135,16 @@ class CGibbsDP {
     void AlignSites();
 
     // ---- model odds ----
-    // The likelihoods of the draws come from sweep when given, else from the
-    // tables posLogPr (background slots set).
-    double ISforBF(double* x, double* mixWeights, MotifMatrices& motifProb, const int* seqLengths,
-                   double** posLogPr, SequenceSweep* sweep = nullptr);
+    // The log-likelihood of every sequence under a drawn parameter set (start
+    // probability, mixture weights, matrices at the current widths).
+    using DataLogLikelihood =
+        std::function<double(double x, double* mixWeights, double** motifProb)>;
+    // Draws the parameter sets into the run's holders x, mixWeights and
+    // motifProb and takes their likelihoods from logLikelihood.
+    double ISforBF(double* x, double* mixWeights, MotifMatrices& motifProb,
+                   const DataLogLikelihood& logLikelihood);
     double CalLogNullModel() const;
     OddsProposal ShrinkCount(double f) const;
     double ProposeParameter(const OddsProposal& proposal, double* x, double* mixWeights,
                             double** motifProb) const;
-    double ProbSeqGParam(int s, double x, double* mixWeights, double* table);
-
-    // Sizes the work arrays for sequences of up to n letters.
-    void EnsureWorkArrays(int n);
-    // Sequence s's block of strandLogPr, sized for it (new rows hold kLogImpossible).
-    double* StrandSumBlock(int s);
-    // ln of each mixture weight into logMixWork (into out: K + 1 values).
-    void LoadLogMixWeights(const double* mixWeights);
-    void LogMixWeights(const double* mixWeights, double* out) const;
-
-  private:
-    // Work arrays reused for every sequence and module of the run.
-    std::vector<double> mixPrefixWork, windowWork, forwardWork, siteForwardWork;
-    std::vector<double> candidateWork, logThetaWork, logMixWork;
-    // Per sequence, n x K: LogSum of the two strands' motif log-likelihoods of
-    // the window ending at each row, filled by module sampling and read by
-    // site sampling of the same iteration (rows where a site can end).
-    std::vector<std::vector<double>> strandLogPr;
 };

@@ -73,13 +73,14 @@ void SumFourWindows(const double* lt, int w, const std::uint8_t* cf, const std::
 // with the forward strand only). The window sums equal
 // CalLogMotifPr on the cut (and reverse-complemented) word bit for bit: the
 // same logs, added in the same order.
-void CGibbsDP::CalLogPrPos(double** posLogPr, const int* seqLengths, double** motifProb) {
+void CGibbsDP::CalLogPrPos(double** posLogPr, const int* seqLengths, double** motifProb) const {
+    std::vector<double> logTheta;  // once per fill
     std::vector<int> offset;
-    LogMatrices(motifProb, &logThetaWork, &offset);
+    LogMatrices(motifProb, &logTheta, &offset);
     for (int s = 0; s < inputs.seqCount; ++s) {
         const int n = seqLengths[s];
         if (n <= 0) continue;
-        FillMotifRows(s, 0, n, logThetaWork.data(), offset.data(), posLogPr[s]);
+        FillMotifRows(s, 0, n, logTheta.data(), offset.data(), posLogPr[s]);
     }
 }
 

@@ -19,6 +19,7 @@ struct ResultSite {
     int tally = 0;           // pooled posterior count
     double frequency = 0.0;  // tally over the recorded iterations (0 without any)
     std::string letters;     // as read on the site's own strand
+    int module = -1;         // index in FinalResult::modules of the module its start lies in, or -1
 };
 
 // One motif: its final sites counted into a matrix, the frequencies and the
@@ -45,6 +46,17 @@ struct ModuleLine {
     std::string siteLabels;
 };
 
+// One module of the standard files: a module region with exact ends
+// (ModuleEnds::kExact), which may differ from the module lines.
+struct ResultModule {
+    int seq = 0;
+    int start = 0;               // 0-based, first position of the region
+    int end = 0;                 // 0-based, first position past the region
+    int peakTally = 0;           // highest module tally inside the region
+    std::string siteLabels;      // its site starts in the module lines' form, +1(31)-3(50)
+    bool atSequenceEnd = false;  // still open at the sequence's last position (no module line)
+};
+
 struct FinalResult {
     int recorded = 0;  // recorded iterations (R)
     std::vector<ResultMotif> motifs;
@@ -55,9 +67,22 @@ struct FinalResult {
     // earlier label at the same start. None with -s or without recorded
     // iterations.
     std::vector<ModuleLine> moduleLines;
+    // The modules of the standard files, in sequence order, then position:
+    // the module regions with exact ends, at least L / 5 positions long,
+    // each holding a site start labelled as for the module lines; a site
+    // belongs to the module its start lies in. None when there are no module
+    // lines by rule (-s, no recorded iterations).
+    std::vector<ResultModule> modules;
     double logOdds = 0.0;  // with -B
 };
 
 // The result of the run from its final state (best sites, module length,
 // model odds) and its tallies.
 FinalResult SummariseRun(const CGibbsDP& g, const Tallies& tallies);
+
+// The module lines and the modules of a result whose motifs are summarised:
+// from the module tally of every sequence (row s: one count per position of
+// sequence s over result->recorded iterations) and the final module length
+// L; none with independent motifs. Sets each site's module.
+void CallModules(const std::vector<std::vector<int>>& moduleTally, int moduleLength,
+                 bool independent, FinalResult* result);

@@ -7,7 +7,6 @@
 #include "core/Helpers.h"
 #include "core/StochasticDistribution.h"
 #include "model/GibbsDP.h"
-#include "sampler/SequenceSweep.h"
 
 namespace {
 
@@ -84,23 +83,12 @@ double CGibbsDP::ProposeParameter(const OddsProposal& p, double* x, double* mixW
     return lq;
 }
 
-// ProbSeqGParam: log-likelihood of sequence s under a drawn parameter set, by
-// the module forward recursion; an empty sequence contributes 0.
-double CGibbsDP::ProbSeqGParam(int s, double x, double* mixWeights, double* table) {
-    const int n = inputs.seqs[s].GetLength();
-    if (n == 0) return 0.0;
-    EnsureWorkArrays(n);
-    return ModuleForward(table, n, x, mixWeights, mixPrefixWork.data(), windowWork.data(),
-                         forwardWork.data(), nullptr);
-}
-
 // ISforBF: the log posterior model odds, ln(sum_i p(data|theta_i)/q(theta_i))
 // - ln(sum_i 1/q(theta_i)) - ln p(data|background) - K ln 3, over 100 draws.
-// Uses the run's parameter holders, and the likelihood tables (their
-// background slots stay as set up) or the sweep's threads, as work space.
-// Stores the result in logOdds.
+// Uses the run's parameter holders as work space; logLikelihood gives the
+// likelihood of each draw. Stores the result in logOdds.
 double CGibbsDP::ISforBF(double* x, double* mixWeights, MotifMatrices& motifProb,
-                         const int* seqLengths, double** posLogPr, SequenceSweep* sweep) {
+                         const DataLogLikelihood& logLikelihood) {
     const int K = settings.motifCount;
     const double nullModel = CalLogNullModel();
     for (int k = 0; k < K; ++k) {
@@ -111,15 +99,7 @@ double CGibbsDP::ISforBF(double* x, double* mixWeights, MotifMatrices& motifProb
     std::vector<double> a(kDraws), b(kDraws);
     for (int i = 0; i < kDraws; ++i) {
         const double lq = ProposeParameter(proposal, x, mixWeights, motifProb.data());
-        double ll = 0.0;
-        if (sweep) {
-            sweep->SetParameters(*this, *x, mixWeights, motifProb.data());
-            ll = sweep->LogLikelihood(*this);
-        } else {
-            CalLogPrPos(posLogPr, seqLengths, motifProb.data());
-            for (int s = 0; s < inputs.seqCount; ++s)
-                ll += ProbSeqGParam(s, *x, mixWeights, posLogPr[s]);
-        }
+        const double ll = logLikelihood(*x, mixWeights, motifProb.data());
         a[i] = -lq;
         b[i] = ll - lq;
     }

@@ -12,12 +12,15 @@
 // that multiplies by 14/15 per lengthening step. On acceptance L changes by
 // lengthStep and, for moves at the starts, every start moves with it; a
 // module window is then kept inside its sequence (a sequence shorter than the
-// module holds one module, from position 0).
+// module holds one module, from position 0). A grow past the maximum module
+// length (when set) is refused without a draw.
 void CGibbsDP::UpdateModuleLength(int lengthMove) {
     double S = 0.0;
     for (int s = 0; s < inputs.seqCount; ++s) S += state.modules[s].moveLogRatio;
     const bool grow = lengthMove <= 1;
     const int newLength = grow ? state.moduleLength + lengthStep : state.moduleLength - lengthStep;
+    if (grow && settings.maxModuleLength > 0 && newLength > settings.maxModuleLength)
+        return;  // past --max-module-length: refused, no number drawn
     const double c = grow ? std::log(0.9333333333333333) + S : std::log(1.0714285714285714) - S;
     bool accept = c > 0;
     if (!accept && c >= -200) accept = rng::AcceptUniform() < std::exp(c);

@@ -71,6 +71,15 @@ bool SetSiteCost(Settings& settings, const std::string& value, std::string* erro
     return true;
 }
 
+bool SetMaxModuleLength(Settings& settings, const std::string& value, std::string* error) {
+    if (!WholeNumber(value, 1, 100000, &settings.model.maxModuleLength)) {
+        *error =
+            "Option --max-module-length needs a whole number from 1 to 100000, not '" + value + "'";
+        return false;
+    }
+    return true;
+}
+
 bool SetWordStart(Settings& settings, const std::string&, std::string*) {
     settings.model.start.kind = StartKind::kWordStart;
     return true;
@@ -290,6 +299,14 @@ const std::vector<LongOption>& LongOptionTable() {
          "the sequences, explained by the background",
          true, false, SetSoftMask,
          [](const Settings& s) { return FlagSetting("--soft-mask", s.model.softMask); }},
+        {"max-module-length", "N",
+         "With -d, the module length grows no longer past N letters (an upper bound on the "
+         "size of a module, e.g. of an enhancer)",
+         true, false, SetMaxModuleLength,
+         [](const Settings& s) {
+             return ListedWhen(s.model.maxModuleLength > 0,
+                               IntegerSetting("--max-module-length", s.model.maxModuleLength));
+         }},
         {"control", "FILE",
          "Judge the motifs against these control sequences (FASTA, plain or gzip) instead of "
          "shuffled copies of the input",

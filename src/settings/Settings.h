@@ -58,6 +58,7 @@ struct ModelSettings {
     double siteCost = 0.0;     // --site-cost: prior cost of each motif site in nats (0 = off)
     bool maskRepeats = false;  // --mask-repeats: no site across words a sequence repeats
     bool softMask = false;     // --soft-mask: no sites on lower-case (soft-masked) letters
+    int maxModuleLength = 0;   // --max-module-length: with -d, L grows no longer past it (0 = off)
     bool fast = false;         // --fast: the per-position steps in probability space (src/kernel)
 };
 

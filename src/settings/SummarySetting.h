@@ -13,6 +13,10 @@ struct SummarySetting {
     long long integer = 0;
     double number = 0.0;
     std::string text;
+    // False: left out of the run's summary (an option added after the
+    // summaries' layout was fixed, while the run does not use it, so that
+    // the summaries of runs without it keep every byte).
+    bool listed = true;
 };
 
 // A setting of each kind; kNone (no value) for an option that is off and
@@ -26,3 +30,5 @@ SummarySetting NoSetting(const char* option);
 SummarySetting IntegerOrNone(const char* option, long long value);
 // A text setting that is off (no value) when used is false.
 SummarySetting TextOrNone(const char* option, bool used, const std::string& value);
+// The setting, listed in the run's summary only when used is true.
+SummarySetting ListedWhen(bool used, SummarySetting setting);

@@ -1,6 +1,7 @@
 #include "settings/SummarySettings.h"
 
 #include <string>
+#include <utility>
 
 #include "settings/LongOptions.h"
 
@@ -53,6 +54,11 @@ SummarySetting TextOrNone(const char* option, bool used, const std::string& valu
     return used ? TextSetting(option, value) : NoSetting(option);
 }
 
+SummarySetting ListedWhen(bool used, SummarySetting setting) {
+    setting.listed = used;
+    return setting;
+}
+
 std::vector<SummarySetting> SummarySettings(const Settings& settings) {
     const ModelSettings& m = settings.model;
     const ExecutionSettings& e = settings.execution;
@@ -76,7 +82,9 @@ std::vector<SummarySetting> SummarySettings(const Settings& settings) {
         TextOrNone("-b", m.background.kind == BackgroundKind::kFile, m.background.file),
     };
     for (const LongOption& option : LongOptionTable()) {
-        if (option.shown) list.push_back(option.shown(settings));
+        if (!option.shown) continue;
+        SummarySetting shown = option.shown(settings);
+        if (shown.listed) list.push_back(std::move(shown));
     }
     return list;
 }

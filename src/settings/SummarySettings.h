@@ -11,5 +11,6 @@
 // last), then the long options in the table's order that can change a
 // result (see LongOption::shown). An option that is off and takes a value
 // without a default (-S, -b, -M, --local-bg, --max-memory) has no value (null
-// in the summary).
+// in the summary); one whose row lists it only when used (ListedWhen) is left
+// out while unused.
 std::vector<SummarySetting> SummarySettings(const Settings& settings);

@@ -103,18 +103,6 @@ std::string ValueNumberText(double log10Value) {
     return ValueText(std::max(log10Value, smallest + 0.001));
 }
 
-std::string Consensus(const std::vector<std::array<double, 4>>& frequencies) {
-    std::string consensus;
-    for (const std::array<double, 4>& row : frequencies) {
-        int top = 0;
-        for (int b = 1; b < 4; ++b) {
-            if (row[b] > row[top]) top = b;
-        }
-        consensus += "ACGT"[top];
-    }
-    return consensus;
-}
-
 Report Assess(const std::vector<std::string>& input, const controls::ControlSet& controls,
               const std::vector<MotifInput>& motifs, const Settings& settings) {
     const auto start = std::chrono::steady_clock::now();
@@ -127,7 +115,7 @@ Report Assess(const std::vector<std::string>& input, const controls::ControlSet&
 
     int widest = kMinWord;
     for (const MotifInput& motif : motifs)
-        widest = std::max(widest, static_cast<int>(motif.frequencies.size()));
+        widest = std::max(widest, static_cast<int>(motif.consensus.size()));
     const int longest = std::min(widest, kMaxWord);
     const bool both = settings.bothStrands;
     const std::vector<std::vector<char>> simple = SimpleWords(longest);
@@ -181,7 +169,7 @@ Report Assess(const std::vector<std::string>& input, const controls::ControlSet&
         verdict.inputUnits = n1;
         verdict.controlUnits = n2;
         verdict.log10E = logTried / kLn10;
-        const std::string consensus = Consensus(motif.frequencies);
+        const std::string& consensus = motif.consensus;
         if (!motif.hasSites) {
             verdict.reason = "no sites";
         } else if (IsSimpleConsensus(consensus)) {

@@ -15,7 +15,6 @@
 // and p = 1 - exp(-m p_word). The E-value is p times the motifs tried.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,9 +25,9 @@ namespace significance {
 
 // A reported motif, as the results file gives it.
 struct MotifInput {
-    int id = 0;                                      // 1-based, as in Motif_<id>
-    bool hasSites = false;                           // false: "No sites found!"
-    std::vector<std::array<double, 4>> frequencies;  // rows of A, C, G, T
+    int id = 0;             // 1-based, as in Motif_<id>
+    bool hasSites = false;  // false: "No sites found!"
+    std::string consensus;  // the motif's consensus letters, one per column
 };
 
 struct Settings {
@@ -94,8 +93,5 @@ std::string ValueText(double log10Value);
 // The same for a reader that parses a double: values below the smallest
 // normal double are written as that ("2.2e-308").
 std::string ValueNumberText(double log10Value);
-
-// The most frequent letter of each row (ties to the first of A, C, G, T).
-std::string Consensus(const std::vector<std::array<double, 4>>& frequencies);
 
 }  // namespace significance

@@ -181,11 +181,7 @@ TEST(SignificanceBinary, ControlsNeverDrawFromTheSamplersGenerator) {
     significance::MotifInput motif;
     motif.id = 1;
     motif.hasSites = true;
-    for (const char c : kWord) {
-        std::array<double, 4> row = {{0.1, 0.1, 0.1, 0.1}};
-        row[std::string("ACGT").find(c)] = 0.7;
-        motif.frequencies.push_back(row);
-    }
+    motif.consensus = kWord;
     rng::Seed(5);
     std::vector<int> drawn = {rng::Next(), rng::Next(), rng::Next()};
     significance::Assess(input, set, {motif}, significance::Settings());

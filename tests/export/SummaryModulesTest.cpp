@@ -1,7 +1,6 @@
-// Module calling from hand-made tallies: the rows of modules.bed (exact ends,
-// a stretch open at the sequence's end closed there) and, from the same
-// function, the regions of the results file's module lines (such a stretch
-// dropped).
+// Module calling from hand-made tallies, once for a run's result: the rows of
+// modules.bed (exact ends, a stretch open at the sequence's end closed there)
+// and the results file's module lines (such a stretch dropped).
 
 #include <gtest/gtest.h>
 
@@ -12,7 +11,7 @@
 
 #include "export/BedTracks.h"
 #include "export/SummaryModules.h"
-#include "report/ModuleCalling.h"
+#include "report/FinalResult.h"
 
 namespace {
 
@@ -30,20 +29,27 @@ struct Case {
     std::vector<std::pair<int, int>> resultsFile;  // [start,end] of the module lines
 };
 
-RunSummary Summary(const Case& c) {
+// The result of a run with one motif of width 2 whose forward sites start
+// at c.siteStarts, its modules called from c.tally.
+FinalResult Result(const Case& c, int recorded = kRecorded, bool independent = false) {
+    FinalResult result;
+    result.recorded = recorded;
+    ResultMotif motif;
+    motif.id = 1;
+    motif.hasSites = true;
+    for (const int p : c.siteStarts) motif.sites.push_back({0, p, 2, true, 1, 1.0, "AC"});
+    motif.siteCount = static_cast<int>(motif.sites.size());
+    result.motifs = {motif};
+    CallModules({c.tally}, kLength, independent, &result);
+    return result;
+}
+
+RunSummary Summary(const Case& c, const FinalResult& result) {
     RunSummary r;
-    r.iterations = 100;
-    r.burnIn = 100 - kRecorded;
-    r.moduleLength = kLength;
     r.moduleDivisor = kRecorded + 1;
     r.sequences = {{">s", static_cast<int>(c.tally.size())}};
     r.moduleTally = {c.tally};
-    SummaryMotif motif;
-    motif.id = 1;
-    motif.hasSites = true;
-    for (const int p : c.siteStarts) motif.sites.push_back({0, p, 2, true, 1.0, "AC"});
-    motif.siteCount = static_cast<int>(motif.sites.size());
-    r.motifs = {motif};
+    FillSummaryModules(result, &r);
     return r;
 }
 
@@ -99,43 +105,33 @@ TEST(SummaryModules, TalliesToBedRows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RunSummary r = Summary(c);
-        FillSummaryModules(&r);
+        const FinalResult result = Result(c);
         std::ostringstream bed;
-        WriteModulesBed(r, bed);
+        WriteModulesBed(Summary(c, result), bed);
         EXPECT_EQ(bed.str(), c.bed);
-
-        std::vector<int> labels(c.tally.size(), 0);
-        for (const int p : c.siteStarts) labels[p] = 1;
-        std::vector<ModuleRegion> regions;
-        CallModuleRegions(c.tally.data(), static_cast<int>(c.tally.size()), kRecorded, kLength / 5,
-                          labels.data(), ModuleEnds::kResultsFile, &regions);
         std::vector<std::pair<int, int>> got;
-        for (const ModuleRegion& region : regions) got.emplace_back(region.start, region.end);
+        for (const ModuleLine& line : result.moduleLines) got.emplace_back(line.start, line.end);
         EXPECT_EQ(got, c.resultsFile);
     }
 }
 
 // Each site knows the module its start lies in; with -s or without recorded
-// iterations there are no modules.
+// iterations there are no modules and no module lines.
 TEST(SummaryModules, SitesKnowTheirModule) {
     Case c{"", {0, 8, 8, 8, 8, 8, 0, 8, 8, 8, 8, 8}, {0, 1, 5, 6, 11}, "", {}};
-    RunSummary r = Summary(c);
-    FillSummaryModules(&r);
-    ASSERT_EQ(r.modules.size(), 2u);
-    EXPECT_EQ(r.modules[0].siteLabels, "+1(1)+1(5)");
-    EXPECT_FALSE(r.modules[0].atSequenceEnd);
-    EXPECT_TRUE(r.modules[1].atSequenceEnd);
+    FinalResult result = Result(c);
+    ASSERT_EQ(result.modules.size(), 2u);
+    EXPECT_EQ(result.modules[0].siteLabels, "+1(1)+1(5)");
+    EXPECT_FALSE(result.modules[0].atSequenceEnd);
+    EXPECT_TRUE(result.modules[1].atSequenceEnd);
+    EXPECT_EQ(Summary(c, result).modules.size(), 2u);
     std::vector<int> modules;
-    for (const SummarySite& site : r.motifs[0].sites) modules.push_back(site.module);
+    for (const ResultSite& site : result.motifs[0].sites) modules.push_back(site.module);
     EXPECT_EQ(modules, (std::vector<int>{-1, 0, 0, -1, 1}));
 
-    r.independent = true;
-    FillSummaryModules(&r);
-    EXPECT_TRUE(r.modules.empty());
-    EXPECT_EQ(r.motifs[0].sites[1].module, -1);
-    r = Summary(c);
-    r.burnIn = r.iterations;
-    FillSummaryModules(&r);
-    EXPECT_TRUE(r.modules.empty());
+    for (const FinalResult& none : {Result(c, kRecorded, true), Result(c, 0)}) {
+        EXPECT_TRUE(none.modules.empty());
+        EXPECT_TRUE(none.moduleLines.empty());
+        EXPECT_EQ(none.motifs[0].sites[1].module, -1);
+    }
 }

@@ -16,6 +16,7 @@
 #include "kernel/ModuleRecursion.h"
 #include "kernel/RowBackground.h"
 #include "kernel/SequenceArrays.h"
+#include "sampler/ReferenceSteps.h"
 
 using kerneltest::Harness;
 using kerneltest::MaxDiff;
@@ -65,16 +66,18 @@ TEST(ModuleRecursion, AgreesWithTheFaithfulKernel) {
         SCOPED_TRACE(c.name);
         Harness h(c.input);
         CGibbsDP& g = h.g();
+        ReferenceSteps steps(g);
         MaxDiff dG, dW, dF, dOdds, dLogLik;
         for (int s = 0; s < static_cast<int>(c.input.lengths.size()); ++s) {
             const int n = h.Length(s);
             const KernelValues v = RunKernel(h, s);
-            const double faithfulLogLik = g.ProbSeqGParam(s, h.x, h.mixWeights.data(), h.Table(s));
+            const double faithfulLogLik =
+                steps.ProbSeqGParam(s, h.x, h.mixWeights.data(), h.Table(s));
             dLogLik.Log(v.logLik, faithfulLogLik);
             if (n == 0) continue;
             std::vector<double> G(n), W(n), F(n), odds(n);
-            g.ModuleForward(h.Table(s), n, h.x, h.mixWeights.data(), G.data(), W.data(), F.data(),
-                            nullptr);
+            steps.ModuleForward(h.Table(s), n, h.x, h.mixWeights.data(), G.data(), W.data(),
+                                F.data(), nullptr);
             g.ModuleOdds(n, std::log(h.x), G.data(), F.data(), odds.data());
             const int a = std::min(c.input.moduleLength, n);
             for (int i = 0; i < n; ++i) {
@@ -168,7 +171,9 @@ TEST(ModuleRecursion, LongSequencesKeepTheirScale) {
     const int a = input.moduleLength;
     const KernelValues v = RunKernel(h, 0);
     std::vector<double> G(n), W(n), F(n), odds(n);
-    g.ModuleForward(h.Table(0), n, h.x, h.mixWeights.data(), G.data(), W.data(), F.data(), nullptr);
+    ReferenceSteps steps(g);
+    steps.ModuleForward(h.Table(0), n, h.x, h.mixWeights.data(), G.data(), W.data(), F.data(),
+                        nullptr);
     g.ModuleOdds(n, std::log(h.x), G.data(), F.data(), odds.data());
     const Reference ref = LongReference(h, 0);
     MaxDiff kernelLog, faithfulLog, kernelOdds, faithfulOdds, agreeLog, agreeOdds;

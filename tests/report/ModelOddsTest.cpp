@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/StochasticDistribution.h"
+#include "sampler/ReferenceSteps.h"
 #include "support/TestSupport.h"
 
 using testsupport::DataPath;
@@ -233,6 +234,7 @@ TEST(ModelOdds, SequenceLikelihoodByHand) {
         f.settings.motifCount = 1;
         f.settings.moduleLength = c.L;
         f.Setup();
+        ReferenceSteps steps(*f);
         f->state.widths[0] = 2;
 
         const double lp0 = c.pi0 > 0 ? std::log(c.pi0) : std::log(1e-200);
@@ -259,9 +261,9 @@ TEST(ModelOdds, SequenceLikelihoodByHand) {
         }
         std::vector<double> pi = {c.pi0, c.pi1};
         std::vector<double> rows = table;
-        const double got = f->ProbSeqGParam(1, x, pi.data(), rows.data());
+        const double got = steps.ProbSeqGParam(1, x, pi.data(), rows.data());
         EXPECT_NEAR(got, expected, 1e-9);
-        EXPECT_EQ(f->ProbSeqGParam(0, x, pi.data(), nullptr), 0.0) << "empty sequence";
+        EXPECT_EQ(steps.ProbSeqGParam(0, x, pi.data(), nullptr), 0.0) << "empty sequence";
     }
 }
 
@@ -273,13 +275,14 @@ TEST(ModelOdds, EmptySequencesLeaveOnlyMinusKLn3) {
         SamplerFixture f(testsupport::ReadFile(DataPath("only_empty.fa")));
         f.settings.motifCount = K;
         f.Setup();
+        ReferenceSteps steps(*f);
         Tables tables(*f);
         MotifMatrices matrices = NewMatrices(*f);
         std::vector<double> pi(K + 1);
         double x = 0.0;
         std::srand(5);
         const double odds =
-            f->ISforBF(&x, pi.data(), matrices, tables.lengths.data(), tables.rows.data());
+            steps.ISforBF(&x, pi.data(), matrices, tables.lengths.data(), tables.rows.data());
         EXPECT_DOUBLE_EQ(odds, -K * std::log(3.0));
         EXPECT_EQ(f->state.logOdds, odds);
     }
@@ -322,8 +325,9 @@ TEST(ModelOdds, EstimateFromItsParts) {
         std::vector<double> madePi(K + 1);
         double madeX = 0.0;
         std::srand(17);
-        const double odds = made->ISforBF(&madeX, madePi.data(), madeMatrices,
-                                          madeTables.lengths.data(), madeTables.rows.data());
+        ReferenceSteps madeSteps(*made);
+        const double odds = madeSteps.ISforBF(&madeX, madePi.data(), madeMatrices,
+                                              madeTables.lengths.data(), madeTables.rows.data());
         const int nextAfterMade = std::rand();
 
         Tables partTables(*parts);
@@ -335,6 +339,7 @@ TEST(ModelOdds, EstimateFromItsParts) {
         for (int s = 0; s < parts->inputs.seqCount; ++s)
             nullModel += parts->CalLogBgPr(parts->inputs.seqs[s]);
         const OddsProposal proposal = parts->ShrinkCount(0.3);
+        ReferenceSteps partSteps(*parts);
         std::vector<double> a(100), b(100);
         for (int i = 0; i < 100; ++i) {
             const double lq =
@@ -343,7 +348,7 @@ TEST(ModelOdds, EstimateFromItsParts) {
                                partMatrices.data());
             double ll = 0.0;
             for (int s = 0; s < parts->inputs.seqCount; ++s) {
-                ll += parts->ProbSeqGParam(s, partX, partPi.data(), partTables.rows[s]);
+                ll += partSteps.ProbSeqGParam(s, partX, partPi.data(), partTables.rows[s]);
             }
             a[i] = -lq;
             b[i] = ll - lq;

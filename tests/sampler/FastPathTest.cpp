@@ -13,6 +13,7 @@
 
 #include "core/Helpers.h"
 #include "core/Random.h"
+#include "sampler/ReferenceSteps.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -235,6 +236,7 @@ TEST_P(FastPath, TablesRecursionsAndDrawsMatchThePlainDefinitions) {
     }
     fast.Setup(21);
     plain.Setup(21);
+    ReferenceSteps steps(*fast);
     std::srand(99);
     fast->RandPickSite();
     std::srand(99);
@@ -279,7 +281,7 @@ TEST_P(FastPath, TablesRecursionsAndDrawsMatchThePlainDefinitions) {
             const int n = lengths[s];
             if (n == 0) continue;
             std::vector<double> a(n), b(n);
-            fast->CalModuleLogPr(n - 1, n, fastTables[s], pi.data(), a.data());
+            steps.CalModuleLogPr(n - 1, n, fastTables[s], pi.data(), a.data());
             PlainModuleLogPr(*plain, n - 1, n, plainTables[s], pi.data(), b.data());
             for (int t = 0; t < n; ++t) ASSERT_EQ(a[t], b[t]) << "sequence " << s << " t " << t;
         }
@@ -288,7 +290,7 @@ TEST_P(FastPath, TablesRecursionsAndDrawsMatchThePlainDefinitions) {
         int plainMove = move;
         std::srand(2000 + iteration);
         for (int s = 0; s < S; ++s)
-            fast->ApproxSampleCurSeq(s, x, pi.data(), fastTables[s], &fastMove);
+            steps.ApproxSampleCurSeq(s, x, pi.data(), fastTables[s], &fastMove);
         std::srand(2000 + iteration);
         for (int s = 0; s < S; ++s)
             PlainSampleModule(*plain, s, x, pi.data(), plainTables[s], &plainMove);
@@ -298,7 +300,7 @@ TEST_P(FastPath, TablesRecursionsAndDrawsMatchThePlainDefinitions) {
             const int m = std::min(fast->state.moduleLength, lengths[s]);
             for (int j = 0; j < fast->state.modules[s].moduleNum(); ++j) {
                 const int start = fast->state.modules[s].moduleStarts[j];
-                fast->SampleSites(pi.data(), fastTables[s], s, start + m - 1, m);
+                steps.SampleSites(pi.data(), fastTables[s], s, start + m - 1, m);
             }
         }
         std::srand(3000 + iteration);

@@ -160,6 +160,39 @@ TEST(ModuleLength, AcceptanceAndNewStarts) {
     }
 }
 
+// With a maximum module length a grow past it is refused without a draw; a
+// grow up to it and every shrink are decided as without it.
+TEST(ModuleLength, NeverGrowsPastTheMaximum) {
+    struct Case {
+        const char* what;
+        int maximum;  // 0: off
+        int move;
+        int newL;
+    };
+    const std::vector<Case> cases = {
+        {"grow up to the maximum", 110, 1, 110},
+        {"grow at the ends past it", 105, 1, 100},
+        {"grow at the starts past it", 100, 0, 100},
+        {"shrink", 100, 3, 90},
+        {"no maximum", 0, 0, 110},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SamplerFixture f(FastaOfLengths({300, 300}));
+        f.settings.motifCount = 1;
+        f.settings.moduleLength = 100;
+        f.settings.maxModuleLength = c.maximum;
+        f.Setup();
+        // a gain that accepts the move without a draw
+        f->state.modules[0].moveLogRatio = c.move <= 1 ? 0.3 : -0.3;
+        const int first = Draws(1, 1)[0];
+        std::srand(1);
+        f->UpdateModuleLength(c.move);
+        EXPECT_EQ(std::rand(), first) << "no random number taken";
+        EXPECT_EQ(f->state.moduleLength, c.newL);
+    }
+}
+
 // After the burn-in (t >= burnIn + 2) and with -d, the move is rand() mod 4,
 // the first number the iteration draws; a shrink is dropped at L <= 80 and a
 // grow at L >= min(500, mean length). Module sampling may still cancel a

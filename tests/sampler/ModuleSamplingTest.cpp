@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/Helpers.h"
+#include "sampler/ReferenceSteps.h"
 #include "support/TestSupport.h"
 
 using testsupport::Letters;
@@ -119,12 +120,14 @@ TEST(ModuleSampling, InModuleMixtureIsTheTokenModel) {
         f.settings.motifCount = 2;
         f.settings.bothStrands = c.bothStrands;
         f.Setup();
+        ReferenceSteps steps(*f);
         f->state.widths[0] = 2;
         f->state.widths[1] = 3;
         const std::vector<double> table = HandTable(8, 2);
         const std::vector<double> pi = {0.2, 0.1, 0.7};
         std::vector<double> out(c.span);
-        const double result = f->CalModuleLogPr(c.end, c.span, table.data(), pi.data(), out.data());
+        const double result =
+            steps.CalModuleLogPr(c.end, c.span, table.data(), pi.data(), out.data());
         const int first = c.end - c.span + 1;
         for (int t = 0; t < c.span; ++t) {
             ExpectClose(out[t], std::log(TokenModel(*f, table, pi, first, first + t)),
@@ -149,6 +152,7 @@ TEST(ModuleSampling, ForwardRecursionSumsOverModulePlacements) {
         f.settings.motifCount = 1;
         f.settings.moduleLength = c.L;
         f.Setup();
+        ReferenceSteps steps(*f);
         f->state.widths[0] = 2;
         const int n = c.n;
         const int a = std::min(c.L, n);
@@ -156,11 +160,11 @@ TEST(ModuleSampling, ForwardRecursionSumsOverModulePlacements) {
         const std::vector<double> pi = {0.3, 0.7};
         const double x = 0.2;
         std::vector<double> G(n), W(n), F(n);
-        const double result =
-            f->ModuleForward(table.data(), n, x, pi.data(), G.data(), W.data(), F.data(), nullptr);
+        const double result = steps.ModuleForward(table.data(), n, x, pi.data(), G.data(), W.data(),
+                                                  F.data(), nullptr);
         EXPECT_EQ(result, F[n - 1]);
         std::vector<double> whole(n);
-        f->CalModuleLogPr(n - 1, n, table.data(), pi.data(), whole.data());
+        steps.CalModuleLogPr(n - 1, n, table.data(), pi.data(), whole.data());
         for (int i = 0; i < n; ++i) EXPECT_EQ(G[i], whole[i]) << "G " << i;
 
         std::function<double(int)> from = [&](int p) -> double {
@@ -198,12 +202,13 @@ TEST(ModuleSampling, SequenceNoLongerThanTheModule) {
         SamplerFixture f(">s\n" + c.seq + "\n");
         f.settings.motifCount = 2;
         f.Setup();
+        ReferenceSteps steps(*f);
         const int n = static_cast<int>(c.seq.size());
         Tables t = RealTables(*f, {WordMatrix(Letters(f->state.widths[0])),
                                    WordMatrix(Letters(f->state.widths[1], 2))});
         std::vector<double> pi = {0.02, 0.03, 0.95};
         std::vector<double> G(n), W(n), F(n);
-        f->ModuleForward(t.rows[0], n, c.x, pi.data(), G.data(), W.data(), F.data(), nullptr);
+        steps.ModuleForward(t.rows[0], n, c.x, pi.data(), G.data(), W.data(), F.data(), nullptr);
         const double p = std::exp(std::log(c.x) + G[n - 1] - F[n - 1]);
         const double ratio = G[n - 1] - f->CalLogBgPr(f->inputs.seqs[0]);
         int accepted = 0;
@@ -212,7 +217,7 @@ TEST(ModuleSampling, SequenceNoLongerThanTheModule) {
             const bool expected = std::rand() / 2147483647.0 < p;
             std::srand(seed);
             int move = -1;
-            f->ApproxSampleCurSeq(0, c.x, pi.data(), t.rows[0], &move);
+            steps.ApproxSampleCurSeq(0, c.x, pi.data(), t.rows[0], &move);
             const int next = std::rand();
             EXPECT_EQ(next, ValueAfter(seed, 1)) << "one draw, seed " << seed;
             const MODULEINFO& mod = f->state.modules[0];
@@ -312,6 +317,7 @@ TEST(ModuleSampling, BackwardDrawAndLengthMoves) {
         f.settings.moduleLength = c.L;
         f.settings.independent = c.independent;
         f.Setup();
+        ReferenceSteps steps(*f);
         const int n = c.n;
         const int a = std::min(f->state.moduleLength, n);
         const double x = 0.3;
@@ -320,7 +326,7 @@ TEST(ModuleSampling, BackwardDrawAndLengthMoves) {
         for (const int e : c.acceptEnds) W[e] = -std::log(x);
         int move = c.move;
         std::srand(9);
-        f->SampleModule(W.data(), F.data(), x, n, 0, &move, G.data());
+        steps.SampleModule(W.data(), F.data(), x, n, 0, &move, G.data());
         const int next = std::rand();
         EXPECT_EQ(next, ValueAfter(9, c.draws)) << "draws";
 
@@ -356,14 +362,15 @@ TEST(ModuleSampling, CancelledMoveStaysCancelled) {
     f.settings.motifCount = 1;
     f.settings.moduleLength = 20;
     f.Setup();
+    ReferenceSteps steps(*f);
     const double x = 0.3;
     std::vector<double> G(60), W(60, -1000.0), F(60, 0.0);
     for (int i = 0; i < 60; ++i) G[i] = -0.4 * (i + 1);
     W[25] = W[59] = -std::log(x);  // modules at 6 (too close to 0 for move 0) and 40
     int move = 0;
-    f->SampleModule(W.data(), F.data(), x, 60, 0, &move, G.data());
+    steps.SampleModule(W.data(), F.data(), x, 60, 0, &move, G.data());
     EXPECT_EQ(move, -1);
-    f->SampleModule(W.data(), F.data(), x, 60, 1, &move, G.data());
+    steps.SampleModule(W.data(), F.data(), x, 60, 1, &move, G.data());
     EXPECT_EQ(f->state.modules[1].moduleNum(), 2);
     EXPECT_EQ(f->state.modules[1].moveLogRatio, 0.0);
     EXPECT_NE(f->state.modules[1].logRatio, 0.0);
@@ -382,6 +389,7 @@ TEST(ModuleSampling, DrawnModulesOverARealTable) {
         f.settings.moduleLength = 40;
         f.settings.minWidth = f.settings.maxWidth = 12;
         f.Setup();
+        ReferenceSteps steps(*f);
         Tables t = RealTables(*f, {WordMatrix(word)});
         std::vector<double> pi = {0.2, 0.8};
         const double x = 0.05;
@@ -389,13 +397,13 @@ TEST(ModuleSampling, DrawnModulesOverARealTable) {
         const int a = 40;
         const int h = f->lengthStep;
         std::vector<double> G(n), W(n), F(n);
-        f->ModuleForward(t.rows[0], n, x, pi.data(), G.data(), W.data(), F.data(), nullptr);
+        steps.ModuleForward(t.rows[0], n, x, pi.data(), G.data(), W.data(), F.data(), nullptr);
         int drawn = 0;
         int kept = 0;
         for (unsigned seed = 1; seed <= 25; ++seed) {
             std::srand(seed);
             int pending = move;
-            f->ApproxSampleCurSeq(0, x, pi.data(), t.rows[0], &pending);
+            steps.ApproxSampleCurSeq(0, x, pi.data(), t.rows[0], &pending);
             const MODULEINFO& mod = f->state.modules[0];
             double logRatio = 0.0;
             double moveLogRatio = 0.0;
@@ -479,6 +487,7 @@ TEST(ModuleSampling, EmptySequenceGetsNoModule) {
     SamplerFixture f(">e\n\n>s\n" + Letters(50) + "\n");
     f.settings.motifCount = 1;
     f.Setup();
+    ReferenceSteps steps(*f);
     MODULEINFO& mod = f->state.modules[0];
     mod.moduleStarts = {0};
     mod.logRatio = 2.5;
@@ -488,7 +497,7 @@ TEST(ModuleSampling, EmptySequenceGetsNoModule) {
     std::vector<double> pi = {0.1, 0.9};
     int move = 2;
     std::srand(3);
-    f->ApproxSampleCurSeq(0, 0.01, pi.data(), nullptr, &move);
+    steps.ApproxSampleCurSeq(0, 0.01, pi.data(), nullptr, &move);
     const int next = std::rand();
     EXPECT_EQ(next, ValueAfter(3, 0));
     EXPECT_EQ(mod.moduleNum(), 0);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "sampler/ReferenceSteps.h"
 #include "sampler/SequenceSweep.h"
 #include "support/TestSupport.h"
 
@@ -64,6 +65,7 @@ TEST_P(Sweep, DrawsAsTheOneThreadSteps) {
     }
     one.Setup(21);
     swept.Setup(21);
+    ReferenceSteps steps(*one);
     std::srand(99);
     one->RandPickSite();
     std::srand(99);
@@ -102,7 +104,7 @@ TEST_P(Sweep, DrawsAsTheOneThreadSteps) {
         int sweptMove = move;
         one->CalLogPrPos(tables.data(), lengths.data(), theta.data());
         std::srand(2000 + iteration);
-        for (int s = 0; s < S; ++s) one->ApproxSampleCurSeq(s, x, pi.data(), tables[s], &oneMove);
+        for (int s = 0; s < S; ++s) steps.ApproxSampleCurSeq(s, x, pi.data(), tables[s], &oneMove);
         const int oneNext = std::rand();
         sweep.SetParameters(*swept, x, pi.data(), theta.data());
         std::srand(2000 + iteration);
@@ -115,7 +117,7 @@ TEST_P(Sweep, DrawsAsTheOneThreadSteps) {
             const int m = std::min(one->state.moduleLength, lengths[s]);
             for (int j = 0; j < one->state.modules[s].moduleNum(); ++j) {
                 const int start = one->state.modules[s].moduleStarts[j];
-                one->SampleSites(pi.data(), tables[s], s, start + m - 1, m);
+                steps.SampleSites(pi.data(), tables[s], s, start + m - 1, m);
             }
         }
         const int oneAfterSites = std::rand();
@@ -126,7 +128,7 @@ TEST_P(Sweep, DrawsAsTheOneThreadSteps) {
         EXPECT_EQ(one->CalLogPostPrSample(), swept->CalLogPostPrSample());
 
         double ll = 0.0;
-        for (int s = 0; s < S; ++s) ll += one->ProbSeqGParam(s, x, pi.data(), tables[s]);
+        for (int s = 0; s < S; ++s) ll += steps.ProbSeqGParam(s, x, pi.data(), tables[s]);
         EXPECT_EQ(sweep.LogLikelihood(*swept), ll);
         modulesDrawn += one->CountModule(one->state.modules);
         for (int k = 0; k < K; ++k) sitesDrawn += one->state.siteTotals[k];

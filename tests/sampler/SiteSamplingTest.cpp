@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/Helpers.h"
+#include "sampler/ReferenceSteps.h"
 #include "support/TestSupport.h"
 
 using testsupport::Letters;
@@ -36,6 +37,7 @@ std::vector<const SITEINFO*> SitesOf(const CGibbsDP& g, int k, int s) {
 // (forward, reverse) and the stored strand sum.
 struct HandCase {
     SamplerFixture f{">s\n" + Letters(10) + "\n"};
+    ReferenceSteps steps{*f};
     std::vector<double> table;
     HandCase(int bothStrands, int row, double forward, double reverse, double strandSum) {
         f.settings.motifCount = 1;
@@ -46,7 +48,7 @@ struct HandCase {
         for (int i = 0; i < 10; ++i) table[i * 3 + 2] = std::log(0.25);
         table[row * 3] = forward;
         table[row * 3 + 1] = bothStrands ? reverse : kLogImpossible;
-        double* sums = f->StrandSumBlock(0);
+        double* sums = steps.StrandSumBlock(0);
         sums[row] = strandSum;
     }
 };
@@ -78,7 +80,7 @@ TEST(SiteSampling, SiteAtTheWindowStart) {
             const int expected = u < c.forward ? 0 : u < c.forward + c.reverse ? 1 : 2;
             h.f->state.curSites[0][0].clear();
             std::srand(seed);
-            h.f->SampleSites(pi.data(), h.table.data(), 0, 6, 4);
+            h.steps.SampleSites(pi.data(), h.table.data(), 0, 6, 4);
             const int next = std::rand();
             EXPECT_EQ(next, ValueAfter(seed, 1)) << "one draw";
             const auto sites = SitesOf(*h.f, 0, 0);
@@ -113,7 +115,7 @@ TEST(SiteSampling, CandidatesAboveOneAlwaysGiveASite) {
         std::srand(seed);
         const double u = std::rand() / 2147483647.0;
         std::srand(seed);
-        h.f->SampleSites(pi.data(), h.table.data(), 0, 6, 4);
+        h.steps.SampleSites(pi.data(), h.table.data(), 0, 6, 4);
         const auto sites = SitesOf(*h.f, 0, 0);
         ASSERT_EQ(sites.size(), 1u) << "seed " << seed;
         EXPECT_EQ(sites[0]->strand, u < 0.75 ? 1 : 0) << "seed " << seed;
@@ -161,7 +163,8 @@ TEST(SiteSampling, SitesStayInsideTheirWindowAndApart) {
         f->CalLogPrPos(rows.data(), lengths.data(), theta.data());
         std::vector<double> pi = {0.08, 0.08, 0.84};
         int move = -1;
-        f->ApproxSampleCurSeq(0, 0.01, pi.data(), table.data(), &move);
+        ReferenceSteps steps(*f);
+        steps.ApproxSampleCurSeq(0, 0.01, pi.data(), table.data(), &move);
         const std::vector<int> totals = f->state.siteTotals;
         const std::vector<int> counts0 = f->state.countMat[0];
 
@@ -177,7 +180,7 @@ TEST(SiteSampling, SitesStayInsideTheirWindowAndApart) {
             for (unsigned seed = 1; seed <= 30; ++seed) {
                 for (int k = 0; k < 2; ++k) f->state.curSites[k][0].clear();
                 std::srand(seed);
-                f->SampleSites(pi.data(), table.data(), 0, w.start + w.n - 1, w.n);
+                steps.SampleSites(pi.data(), table.data(), 0, w.start + w.n - 1, w.n);
                 if (w.n < 8) {
                     const int next = std::rand();
                     EXPECT_EQ(next, ValueAfter(seed, 0)) << "a window shorter than every motif";

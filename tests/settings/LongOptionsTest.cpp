@@ -75,6 +75,8 @@ TEST(LongOptions, ErrorsNameTheOption) {
         {{"--local-bg", "-5"}, "Option --local-bg needs a whole number from 1 to 100000, not '-5'"},
         {{"--site-cost", "x"}, "Option --site-cost needs a number from 0 to 50 (nats), not 'x'"},
         {{"--site-cost", "-1"}, "Option --site-cost needs a number from 0 to 50 (nats), not '-1'"},
+        {{"--max-module-length", "0"},
+         "Option --max-module-length needs a whole number from 1 to 100000, not '0'"},
         {{"--accurate=1"}, "Option --accurate takes no value"},
         {{"--word-start=yes"}, "Option --word-start takes no value"},
         {{"--mask-repeats=4"}, "Option --mask-repeats takes no value"},

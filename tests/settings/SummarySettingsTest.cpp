@@ -35,9 +35,11 @@ const SummarySetting* Find(const std::vector<SummarySetting>& settings, const st
 }  // namespace
 
 // No option is forgotten: the classic letters, then the long options of the
-// table in its order, all but those that never change a result.
+// table in its order, all but those that never change a result (and those
+// listed only when a run uses them, which a default run does not).
 TEST(SummarySettings, EveryOptionThatShapesARun) {
-    const std::vector<SummarySetting> settings = SummarySettings(Parsed({"-i", "in.fa"}));
+    const Settings defaults = Parsed({"-i", "in.fa"});
+    const std::vector<SummarySetting> settings = SummarySettings(defaults);
     std::vector<std::string> options;
     for (const SummarySetting& s : settings) options.push_back(s.option);
     std::vector<std::string> expected = {"-i", "-o", "-n", "-c", "-r", "-K", "-L", "-w", "-W",
@@ -46,10 +48,21 @@ TEST(SummarySettings, EveryOptionThatShapesARun) {
     // run goes, not what it computes (a resumed run may give them anew).
     for (const LongOption& option : LongOptionTable()) {
         const std::string name = option.name;
-        if (name != "help" && name != "version" && !option.resumeMayGive)
+        if (name != "help" && name != "version" && !option.resumeMayGive &&
+            option.shown(defaults).listed)
             expected.push_back("--" + name);
     }
     EXPECT_EQ(options, expected);
+}
+
+// A setting listed only when used keeps its value either way.
+TEST(SummarySettings, ListedWhenUsed) {
+    const SummarySetting off = ListedWhen(false, IntegerSetting("--x", 0));
+    EXPECT_FALSE(off.listed);
+    const SummarySetting on = ListedWhen(true, IntegerSetting("--x", 40));
+    EXPECT_TRUE(on.listed);
+    EXPECT_EQ(on.option, "--x");
+    EXPECT_EQ(on.integer, 40);
 }
 
 TEST(SummarySettings, ValuesAsTheRunUsedThem) {

@@ -27,16 +27,12 @@ std::string RandomLetters(int n, std::uint32_t seed) {
     return s;
 }
 
-// A motif whose consensus is word, each column 85 % its letter.
+// A motif whose consensus is word.
 MotifInput MotifOf(int id, const std::string& word) {
     MotifInput motif;
     motif.id = id;
     motif.hasSites = true;
-    for (const char c : word) {
-        std::array<double, 4> row = {{0.05, 0.05, 0.05, 0.05}};
-        row[std::string("ACGT").find(c)] = 0.85;
-        motif.frequencies.push_back(row);
-    }
+    motif.consensus = word;
     return motif;
 }
 
