@@ -90,10 +90,43 @@ double Exp(double x) {
     return p * Pow2(k);
 }
 
+double Expm1(double x) {
+    if (!(x == x)) return 0.0;
+    if (!(x > -0.34 && x < 0.34)) {
+        const double e = Exp(x);
+        return e == DBL_MAX ? e : e - 1.0;
+    }
+    double p = 1.0 / 1307674368000.0;  // 1/15!
+    p = p * x + 1.0 / 87178291200.0;
+    p = p * x + 1.0 / 6227020800.0;
+    p = p * x + 1.0 / 479001600.0;
+    p = p * x + 1.0 / 39916800.0;
+    p = p * x + 1.0 / 3628800.0;
+    p = p * x + 1.0 / 362880.0;
+    p = p * x + 1.0 / 40320.0;
+    p = p * x + 1.0 / 5040.0;
+    p = p * x + 1.0 / 720.0;
+    p = p * x + 1.0 / 120.0;
+    p = p * x + 1.0 / 24.0;
+    p = p * x + 1.0 / 6.0;
+    p = p * x + 0.5;
+    return x + (x * x) * p;  // x (1 + x (1/2 + x (1/6 + ...)))
+}
+
 double LogScaled(double m, long long e) {
     const double de = static_cast<double>(e);
     if (!(m > 0.0)) return (de - 1075.0) * kLn2;
     return Log(m) + de * kLn2;
+}
+
+double LogGamma(int n) {
+    static LogFactorials table(&Log);
+    return table(n);
+}
+
+const LogFunctions& OwnLogFunctions() {
+    static const LogFunctions functions{&Log, &Exp, &Expm1, &LogGamma};
+    return functions;
 }
 
 }  // namespace kernel

@@ -74,3 +74,40 @@ TEST(KernelMath, EdgesOfTheRange) {
     EXPECT_NEAR(kernel::LogScaled(1.5, -3000000), std::log(1.5) - 3000000 * std::log(2.0), 1e-9);
     EXPECT_TRUE(std::isfinite(kernel::LogScaled(0.0, -(1 << 30))));
 }
+
+// Expm1 within 2 ulps where it takes its series and within 8 elsewhere;
+// LogGamma within its stated relative bound of the 80-bit lgamma, and equal
+// to the descending sum of Log.
+TEST(KernelMath, Expm1AndLogGammaWithinTheirBounds) {
+    std::mt19937_64 gen(5);
+    std::uniform_real_distribution<double> small(-0.34, 0.34);
+    std::uniform_real_distribution<double> wide(-40.0, 700.0);
+    double worstSeries = 0.0;
+    double worstWide = 0.0;
+    for (int i = 0; i < 100000; ++i) {
+        const double x = i % 3 == 0 ? small(gen) * 1e-8 : small(gen);
+        if (x != 0.0)
+            worstSeries = std::max(worstSeries,
+                                   Ulps(kernel::Expm1(x), std::expm1(static_cast<long double>(x))));
+        const double y = wide(gen);
+        if (std::fabs(y) >= 0.34)
+            worstWide = std::max(worstWide,
+                                 Ulps(kernel::Expm1(y), std::expm1(static_cast<long double>(y))));
+    }
+    EXPECT_LE(worstSeries, 2.0);
+    EXPECT_LE(worstWide, 8.0);
+    EXPECT_EQ(kernel::Expm1(0.0), 0.0);
+    EXPECT_EQ(kernel::Expm1(-800.0), -1.0);
+    EXPECT_EQ(kernel::Expm1(800.0), DBL_MAX);
+    EXPECT_EQ(kernel::Expm1(NAN), 0.0);
+    RecordProperty("worst ulps: Expm1 series, wide", kerneltest::Figures({worstSeries, worstWide}));
+
+    for (const int n : {-3, 0, 1, 2, 3, 4, 10, 1000, 65535, 65536, 70001, 1000000}) {
+        const long double exact = n <= 2 ? 0.0L : std::lgamma(static_cast<long double>(n));
+        const double bound = (n + 1.0) * std::ldexp(1.0, -53) * static_cast<double>(exact);
+        EXPECT_LE(std::fabs(static_cast<long double>(kernel::LogGamma(n)) - exact), bound) << n;
+    }
+    double sum = 0.0;
+    for (int k = 99; k > 1; --k) sum += kernel::Log(k);
+    EXPECT_EQ(kernel::LogGamma(100), sum);
+}
