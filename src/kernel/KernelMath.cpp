@@ -120,8 +120,16 @@ double LogScaled(double m, long long e) {
 }
 
 double LogGamma(int n) {
-    static LogFactorials table(&Log);
-    return table(n);
+    if (n < kLogGammaSeriesFrom) {
+        static LogFactorials table(&Log);
+        return table(n);
+    }
+    constexpr double kHalfLog2Pi = 0.91893853320467274;  // ln(2 pi) / 2
+    const double x = n;
+    const double r = 1.0 / x;
+    const double r2 = r * r;
+    const double series = r * (1.0 / 12.0 - r2 * (1.0 / 360.0 - r2 * (1.0 / 1260.0)));
+    return ((x - 0.5) * Log(x) - x) + (kHalfLog2Pi + series);
 }
 
 const LogFunctions& OwnLogFunctions() {

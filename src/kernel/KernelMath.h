@@ -30,12 +30,17 @@ double Log(double x);
 // 709.78 it is the largest double; NaN gives 0.
 double Exp(double x);
 
-// ln((n-1)!) for n >= 1 (0 for n <= 2), as the descending sum of Log(k),
-// k = n-1 .. 2, remembered like logGamma. Each term is within 2 ulp of ln k
-// (2^-51 relative) and the n - 3 additions of positive terms add at most
-// (n - 3) x 2^-53 of the result, so the result is within (n + 1) x 2^-53 of
-// ln((n-1)!) relative (for n = 10^6, about 1.1 x 10^-10). Not for concurrent
+// ln((n-1)!) (0 for n <= 2). Below kLogGammaSeriesFrom the descending sum
+// of Log(k), k = n-1 .. 2, remembered like logGamma: each term is within 2
+// ulp of ln k (2^-51 relative) and the n - 3 additions of positive terms add
+// at most (n - 3) x 2^-53 of the result, so the result is within (n + 1) x
+// 2^-53 of ln((n-1)!) relative. From there on Stirling's series (x - 1/2)
+// ln x - x + ln(2 pi) / 2 + 1/(12x) - 1/(360x^3) + 1/(1260x^5), x = n,
+// whose remainder lies below 1/(1680x^7): within 2^-49 of the result
+// relative, and one Log instead of n additions (the posterior score takes
+// arguments up to the input's length every iteration). Not for concurrent
 // use.
+constexpr int kLogGammaSeriesFrom = 1 << 16;
 double LogGamma(int n);
 
 // Log, Exp, Expm1 and LogGamma as the steps outside the per-position loops take

@@ -76,8 +76,9 @@ TEST(KernelMath, EdgesOfTheRange) {
 }
 
 // Expm1 within 2 ulps where it takes its series and within 8 elsewhere;
-// LogGamma within its stated relative bound of the 80-bit lgamma, and equal
-// to the descending sum of Log.
+// LogGamma within its stated relative bounds of the 80-bit lgamma (the sum
+// below kLogGammaSeriesFrom, the series from there on), and equal to the
+// descending sum of Log below.
 TEST(KernelMath, Expm1AndLogGammaWithinTheirBounds) {
     std::mt19937_64 gen(5);
     std::uniform_real_distribution<double> small(-0.34, 0.34);
@@ -102,9 +103,11 @@ TEST(KernelMath, Expm1AndLogGammaWithinTheirBounds) {
     EXPECT_EQ(kernel::Expm1(NAN), 0.0);
     RecordProperty("worst ulps: Expm1 series, wide", kerneltest::Figures({worstSeries, worstWide}));
 
-    for (const int n : {-3, 0, 1, 2, 3, 4, 10, 1000, 65535, 65536, 70001, 1000000}) {
+    for (const int n : {-3, 0, 1, 2, 3, 4, 10, 1000, 65535, 65536, 70001, 1000000, 2147483647}) {
         const long double exact = n <= 2 ? 0.0L : std::lgamma(static_cast<long double>(n));
-        const double bound = (n + 1.0) * std::ldexp(1.0, -53) * static_cast<double>(exact);
+        const double relative = n < kernel::kLogGammaSeriesFrom ? (n + 1.0) * std::ldexp(1.0, -53)
+                                                                : std::ldexp(1.0, -49);
+        const double bound = relative * static_cast<double>(exact);
         EXPECT_LE(std::fabs(static_cast<long double>(kernel::LogGamma(n)) - exact), bound) << n;
     }
     double sum = 0.0;
