@@ -18,13 +18,22 @@ double LibraryExpm1(double x) {
     return std::expm1(x);
 }
 
+double LibraryLog10(double x) {
+    return std::log10(x);
+}
+
+double LibraryLgamma(double x) {
+    return std::lgamma(x);
+}
+
 // Arguments below this go to a flat table.
 constexpr int kDenseLimit = 1 << 16;
 
 }  // namespace
 
 const LogFunctions& LibraryLogFunctions() {
-    static const LogFunctions functions{&LibraryLog, &LibraryExp, &LibraryExpm1, &logGamma};
+    static const LogFunctions functions{&LibraryLog, &LibraryExp,   &LibraryExpm1,
+                                        &logGamma,   &LibraryLog10, &LibraryLgamma};
     return functions;
 }
 

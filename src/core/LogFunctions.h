@@ -14,9 +14,11 @@ struct LogFunctions {
     double (*exp)(double);
     double (*expm1)(double);  // e^x - 1, precise for small x
     double (*logGamma)(int);  // ln((n-1)!), as logGamma (core/Helpers.h)
+    double (*log10)(double);
+    double (*lgamma)(double);  // ln Gamma(x), taken at whole numbers x >= 1 only
 };
 
-// std::log, std::exp, std::expm1 and logGamma.
+// std::log, std::exp, std::expm1, logGamma, std::log10 and std::lgamma.
 const LogFunctions& LibraryLogFunctions();
 
 // ln((n-1)!) as the plain descending sum ln(n-1) + ... + ln 2 of the logs of

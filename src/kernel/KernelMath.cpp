@@ -132,8 +132,16 @@ double LogGamma(int n) {
     return ((x - 0.5) * Log(x) - x) + (kHalfLog2Pi + series);
 }
 
+double Log10(double x) {
+    return Log(x) / 2.302585092994046;
+}
+
+double LgammaOfWhole(double x) {
+    return LogGamma(static_cast<int>(x));
+}
+
 const LogFunctions& OwnLogFunctions() {
-    static const LogFunctions functions{&Log, &Exp, &Expm1, &LogGamma};
+    static const LogFunctions functions{&Log, &Exp, &Expm1, &LogGamma, &Log10, &LgammaOfWhole};
     return functions;
 }
 

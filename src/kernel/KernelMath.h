@@ -43,8 +43,16 @@ double Exp(double x);
 constexpr int kLogGammaSeriesFrom = 1 << 16;
 double LogGamma(int n);
 
-// Log, Exp, Expm1 and LogGamma as the steps outside the per-position loops take
-// them in a --fast run.
+// log10 x as Log(x) / ln 10: within 3 units in the last place for a finite x
+// > 0 whose log10 is not near 0 (an absolute error below 2^-51 there).
+double Log10(double x);
+
+// ln Gamma(x) = LogGamma(x) for a whole number 1 <= x < 2^31, the only
+// arguments the steps give it.
+double LgammaOfWhole(double x);
+
+// Log, Exp, Expm1, LogGamma, Log10 and LgammaOfWhole as the steps outside the per-position loops
+// take them in a --fast run.
 const LogFunctions& OwnLogFunctions();
 
 // e^x - 1. For |x| < 0.34 (where 1 - e^x loses digits) the series to x^15

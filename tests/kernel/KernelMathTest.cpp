@@ -113,4 +113,21 @@ TEST(KernelMath, Expm1AndLogGammaWithinTheirBounds) {
     double sum = 0.0;
     for (int k = 99; k > 1; --k) sum += kernel::Log(k);
     EXPECT_EQ(kernel::LogGamma(100), sum);
+    EXPECT_EQ(kernel::LgammaOfWhole(100.0), sum);
+    EXPECT_EQ(kernel::LgammaOfWhole(1.0), 0.0);
+}
+
+// Log10 within 3 ulps away from 1 (the significance step's thresholds and
+// counts).
+TEST(KernelMath, Log10WithinThreeUlps) {
+    std::mt19937_64 gen(7);
+    std::uniform_real_distribution<double> exponent(-1000.0, 1000.0);
+    double worst = 0.0;
+    for (int i = 0; i < 100000; ++i) {
+        const double x = std::exp2(exponent(gen));
+        if (std::fabs(std::log2(x)) < 2.0) continue;
+        worst = std::max(worst, Ulps(kernel::Log10(x), std::log10(static_cast<long double>(x))));
+    }
+    EXPECT_LE(worst, 3.0);
+    EXPECT_EQ(kernel::Log10(1.0), 0.0);
 }

@@ -3,10 +3,10 @@
 // C library that moves every exp, log, lgamma, pow, log1p, expm1, log10 and
 // log2 result by one unit in the last place (tests/support/nudged_libm,
 // loaded with LD_PRELOAD) write the same standard output, results files and
-// standard files as runs without it, apart from the run times and the
-// p- and E-values of the significance step in summary.json (the word test
-// against the controls still takes the C library's functions, and a value
-// near 1 can print as -0.000 or 0.000). A faithful
+// standard files as runs without it, apart from the run times and the p-
+// and E-values that summary.json writes as numbers (10 to the power of their
+// log10, which it writes too, from the C library's pow: the significance
+// step's values themselves take the kernel's functions). A faithful
 // run with the stand-in shows that it is in place: it counts the calls and
 // its log posteriors move.
 
@@ -31,14 +31,15 @@ using testsupport::WithoutRunTime;
 
 namespace {
 
-// summary.json without the lines of p- and E-values and the calibration's
-// count of words tried.
+// summary.json without the lines of p- and E-values written as numbers
+// ("pValue", "eValue", "bestEValue"; their log10 lines stay).
 std::string WithoutSignificanceValues(const std::string& text) {
     std::istringstream in(text);
     std::string kept, line;
     while (std::getline(in, line)) {
-        if (line.find("Value\"") == std::string::npos &&
-            line.find("\"wordsTried\"") == std::string::npos)
+        if (line.find("\"pValue\"") == std::string::npos &&
+            line.find("\"eValue\"") == std::string::npos &&
+            line.find("\"bestEValue\"") == std::string::npos)
             kept += line + "\n";
     }
     return kept;
@@ -123,6 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"seq_bg_r0_word_start",
                          {"-i", "@crp0.fa", "-S", "5", "-n", "300", "--seq-bg", "-r", "0",
                           "--word-start", "--fast"}},
+                    Case{"accurate", {"-i", "@crp0.fa", "-S", "3", "-n", "300", "--accurate"}},
                     Case{"s_M",
                          {"-i", "@crp0.fa", "-S", "5", "-n", "300", "-s", "-K", "2", "-M",
                           "@moves_pwm8.txt", "-B", "--fast"}}),
