@@ -22,6 +22,7 @@
 #include "files/WholeFiles.h"
 #include "io/FastaFile.h"
 #include "io/KeptInputs.h"
+#include "model/RunLogs.h"
 #include "parallel/ChildProcesses.h"
 #include "significance/Significance.h"
 
@@ -135,8 +136,10 @@ int TrialRun(const Settings& settings, const std::string& outFile, unsigned int 
 // The verdicts of a trial's record, judged with motifsTried motifs tried:
 // E = p x motifsTried, significant below threshold; *rest receives what
 // follows them (the run summary). False when the record cannot be read.
+// log10 from logs (the run's, model/RunLogs.h).
 bool ReadVerdicts(const std::string& record, int motifsTried, double threshold,
-                  significance::Report* report, std::string* rest = nullptr) {
+                  significance::Report* report, std::string* rest = nullptr,
+                  const LogFunctions& logs = LibraryLogFunctions()) {
     std::istringstream in(record);
     std::string line;
     report->motifs.clear();
@@ -155,8 +158,8 @@ bool ReadVerdicts(const std::string& record, int motifsTried, double threshold,
         v.tested = tested != 0;
         v.word = word == "-" ? "" : word;
         v.log10P = log10P;
-        v.log10E = log10P + std::log10(static_cast<double>(motifsTried));
-        v.significant = v.tested && v.log10E < std::log10(threshold);
+        v.log10E = log10P + logs.log10(static_cast<double>(motifsTried));
+        v.significant = v.tested && v.log10E < logs.log10(threshold);
         report->motifs.push_back(v);
     }
     if (rest) {
@@ -241,7 +244,8 @@ int JudgeTrials(const Settings& given, std::vector<TrialOutcome>* outcomes) {
     const int motifsTried = given.model.motifCount * std::max(1, given.execution.chains) * tried;
     for (TrialOutcome& o : *outcomes) {
         if (!o.tried) continue;
-        ReadVerdicts(o.record, motifsTried, given.output.evalueThreshold, &o.verdicts);
+        ReadVerdicts(o.record, motifsTried, given.output.evalueThreshold, &o.verdicts, nullptr,
+                     RunLogFunctions(given.model));
         o.score = choice::ScoreCandidate(o.verdicts, given.model.bothStrands != 0);
     }
     return tried;

@@ -32,6 +32,7 @@ std::vector<std::vector<double>> WordStartMatrices(const ModelSettings& model,
     settings.motifCount = model.motifCount;
     settings.width = std::min(model.minWidth, model.maxWidth);
     settings.bothStrands = model.bothStrands != 0;
+    settings.logs = &RunLogFunctions(model);
     start::WordStart found = start::FindWordStart(sequences, settings);
     for (int k = 0; k < model.motifCount; ++k) {
         if (k < static_cast<int>(found.words.size())) {
@@ -96,7 +97,7 @@ bool SamplingRun::SetUpRun() {
     if (!CheckRunFits(settings, setup.source, inputs, &setupError)) return false;
     BuildSequenceCodes(settings, &inputs);
     sampler.Initialize();
-    BuildBackground(&inputs);
+    BuildBackground(&inputs, sampler.Logs());
     if (settings.start.kind == StartKind::kMatrixFile &&
         !LoadInputPWM(settings, &inputs, &setupError))
         return false;
@@ -113,8 +114,9 @@ bool SamplingRun::SetUpRun() {
     for (int k = 0; k < K; ++k) work.motifProb.Resize(k, sampler.state.widths[k]);
     sampler.SetZerosMD(work.tallies);
     if (settings.background.kind == BackgroundKind::kLocal)
-        BuildLocalBackground(settings.background.window, &inputs);
-    if (settings.background.kind == BackgroundKind::kSequence) BuildSequenceBackground(&inputs);
+        BuildLocalBackground(settings.background.window, &inputs, sampler.Logs());
+    if (settings.background.kind == BackgroundKind::kSequence)
+        BuildSequenceBackground(&inputs, sampler.Logs());
     if (settings.background.kind == BackgroundKind::kFile &&
         !LoadBackgroundFile(settings, &inputs, &setupError))
         return false;

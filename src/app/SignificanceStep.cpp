@@ -13,6 +13,7 @@
 #include "io/ByteSource.h"
 #include "io/FastaFile.h"
 #include "io/KeptInputs.h"
+#include "model/RunLogs.h"
 #include "significance/EmptyAnswer.h"
 #include "significance/Significance.h"
 #include "significance/Words.h"
@@ -179,6 +180,7 @@ void JudgeRun(const Settings& settings, RunSummary* summary, int configurations,
     judge.moduleLength = summary->moduleLength;
     judge.motifsTried = summary->motifCount * settings.execution.chains * configurations;
     judge.evalueThreshold = settings.output.evalueThreshold;
+    judge.logs = &RunLogFunctions(settings.model);
     summary->significance = significance::Assess(input.seqs, set, motifs, judge);
     summary->significance.controlFile = settings.input.controlFile;
     summary->significance.seconds =

@@ -1,8 +1,10 @@
 #include "Helpers.h"
 
+#include <cmath>
 #include <cstdlib>
-#include <unordered_map>
 #include <vector>
+
+#include "core/LogFunctions.h"
 
 CString Reverse(CString word) {
     const int m = word.GetLength();
@@ -25,45 +27,9 @@ int Sum(const int* values, int n) {
     return total;
 }
 
-namespace {
-
-// ln((n-1)!) as the plain descending sum of logs; its last bit depends on
-// that order, so it cannot be extended from a neighbouring value. The logs
-// come from a table, ln k at [k], grown as larger arguments come: a new
-// argument then costs n additions instead of n logs (arguments up to the
-// input's length come once per iteration or so).
-double LogGammaSum(int n) {
-    static std::vector<double> logs;
-    if (static_cast<int>(logs.size()) < n) {
-        const int from = static_cast<int>(logs.size());
-        logs.resize(n);
-        for (int k = from; k < n; ++k) logs[k] = std::log(static_cast<double>(k));
-    }
-    double s = 0.0;
-    for (int k = n - 1; k > 1; --k) s += logs[k];
-    return s;
-}
-
-// Small arguments (counts of sites and bases) recur constantly: a flat table.
-// Large ones (positions outside modules, up to the total length) go to a map.
-constexpr int kDenseLimit = 1 << 16;
-
-}  // namespace
-
 double logGamma(int n) {
-    if (n <= 2) return 0.0;
-    if (n < kDenseLimit) {
-        static std::vector<double> dense(kDenseLimit, -1.0);
-        double& v = dense[n];
-        if (v < 0.0) v = LogGammaSum(n);
-        return v;
-    }
-    static std::unordered_map<int, double> sparse;
-    const auto found = sparse.find(n);
-    if (found != sparse.end()) return found->second;
-    const double v = LogGammaSum(n);
-    sparse.emplace(n, v);
-    return v;
+    static LogFactorials table([](double x) { return std::log(x); });
+    return table(n);
 }
 
 int Minimum(const int* values, int n) {

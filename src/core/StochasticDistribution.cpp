@@ -4,16 +4,15 @@
 
 #include "Random.h"
 
-namespace {
-
-// Minus a Gamma(shape, 1) variate: the sum of `shape` values ln u.
-double NegGammaSum(int shape) {
+double CStochasticDistribution::NegGammaSum(int shape) const {
     double x = 0.0;
-    for (int i = 0; i < shape; ++i) x = x + std::log(rng::OpenUniform());
+    if (!log_) {
+        for (int i = 0; i < shape; ++i) x = x + std::log(rng::OpenUniform());
+        return x;
+    }
+    for (int i = 0; i < shape; ++i) x = x + log_(rng::OpenUniform());
     return x;
 }
-
-}  // namespace
 
 double CStochasticDistribution::Beta(int a, int b) {
     const double x = NegGammaSum(a);

@@ -90,10 +90,59 @@ double Exp(double x) {
     return p * Pow2(k);
 }
 
+double Expm1(double x) {
+    if (!(x == x)) return 0.0;
+    if (!(x > -0.34 && x < 0.34)) {
+        const double e = Exp(x);
+        return e == DBL_MAX ? e : e - 1.0;
+    }
+    double p = 1.0 / 1307674368000.0;  // 1/15!
+    p = p * x + 1.0 / 87178291200.0;
+    p = p * x + 1.0 / 6227020800.0;
+    p = p * x + 1.0 / 479001600.0;
+    p = p * x + 1.0 / 39916800.0;
+    p = p * x + 1.0 / 3628800.0;
+    p = p * x + 1.0 / 362880.0;
+    p = p * x + 1.0 / 40320.0;
+    p = p * x + 1.0 / 5040.0;
+    p = p * x + 1.0 / 720.0;
+    p = p * x + 1.0 / 120.0;
+    p = p * x + 1.0 / 24.0;
+    p = p * x + 1.0 / 6.0;
+    p = p * x + 0.5;
+    return x + (x * x) * p;  // x (1 + x (1/2 + x (1/6 + ...)))
+}
+
 double LogScaled(double m, long long e) {
     const double de = static_cast<double>(e);
     if (!(m > 0.0)) return (de - 1075.0) * kLn2;
     return Log(m) + de * kLn2;
+}
+
+double LogGamma(int n) {
+    if (n < kLogGammaSeriesFrom) {
+        static LogFactorials table(&Log);
+        return table(n);
+    }
+    constexpr double kHalfLog2Pi = 0.91893853320467274;  // ln(2 pi) / 2
+    const double x = n;
+    const double r = 1.0 / x;
+    const double r2 = r * r;
+    const double series = r * (1.0 / 12.0 - r2 * (1.0 / 360.0 - r2 * (1.0 / 1260.0)));
+    return ((x - 0.5) * Log(x) - x) + (kHalfLog2Pi + series);
+}
+
+double Log10(double x) {
+    return Log(x) / 2.302585092994046;
+}
+
+double LgammaOfWhole(double x) {
+    return LogGamma(static_cast<int>(x));
+}
+
+const LogFunctions& OwnLogFunctions() {
+    static const LogFunctions functions{&Log, &Exp, &Expm1, &LogGamma, &Log10, &LgammaOfWhole};
+    return functions;
 }
 
 }  // namespace kernel

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/LogFunctions.h"
+
 namespace kernel {
 
 // ln 2, and its split into a head with trailing zero bits (k x kLn2Hi is
@@ -27,6 +29,38 @@ double Log(double x);
 // subnormal numbers (absolute error below 2^-1074) to 0 under -745.2; above
 // 709.78 it is the largest double; NaN gives 0.
 double Exp(double x);
+
+// ln((n-1)!) (0 for n <= 2). Below kLogGammaSeriesFrom the descending sum
+// of Log(k), k = n-1 .. 2, remembered like logGamma: each term is within 2
+// ulp of ln k (2^-51 relative) and the n - 3 additions of positive terms add
+// at most (n - 3) x 2^-53 of the result, so the result is within (n + 1) x
+// 2^-53 of ln((n-1)!) relative. From there on Stirling's series (x - 1/2)
+// ln x - x + ln(2 pi) / 2 + 1/(12x) - 1/(360x^3) + 1/(1260x^5), x = n,
+// whose remainder lies below 1/(1680x^7): within 2^-49 of the result
+// relative, and one Log instead of n additions (the posterior score takes
+// arguments up to the input's length every iteration). Not for concurrent
+// use.
+constexpr int kLogGammaSeriesFrom = 1 << 16;
+double LogGamma(int n);
+
+// log10 x as Log(x) / ln 10: within 3 units in the last place for a finite x
+// > 0 whose log10 is not near 0 (an absolute error below 2^-51 there).
+double Log10(double x);
+
+// ln Gamma(x) = LogGamma(x) for a whole number 1 <= x < 2^31, the only
+// arguments the steps give it.
+double LgammaOfWhole(double x);
+
+// Log, Exp, Expm1, LogGamma, Log10 and LgammaOfWhole as the steps outside the per-position loops
+// take them in a --fast run.
+const LogFunctions& OwnLogFunctions();
+
+// e^x - 1. For |x| < 0.34 (where 1 - e^x loses digits) the series to x^15
+// / 15!, whose remainder is below 2^-60 of the result, within 2 units in the
+// last place; elsewhere Exp(x) - 1, within 8 units in the last place (its
+// result is at least 0.29 in size there), -1 below -745.2 and the largest
+// double above 709.78; NaN gives 0.
+double Expm1(double x);
 
 // Below the logarithm of every positive double.
 constexpr double kLogOfZero = -746.0;

@@ -69,8 +69,15 @@ long long EstimateRunBytes(const RunShape& shape) {
                             (kChunkRows * (2 * K + 1) * 8.0L + 2.0L * 8 * shape.maxLength) +
                         2.0L * 8 * std::max(kBlockLetters, shape.maxLength) +
                         2.0L * shape.nameBytes + kProgramBytes;
-    const long double kept = sweep::KeptRowBytes(
-        shape.totalLength, static_cast<int>(std::min(K, 1LL << 20)), shape.bothStrands);
+    // --fast keeps no rows; it holds two group codes per letter (forward and
+    // reverse) and an int exponent per prefix value of a block
+    const long double kept =
+        shape.fast
+            ? 0.0L
+            : sweep::KeptRowBytes(shape.totalLength, static_cast<int>(std::min(K, 1LL << 20)),
+                                  shape.bothStrands);
+    if (shape.fast)
+        bytes += 2.0L * shape.totalLength + 4.0L * std::max(kBlockLetters, shape.maxLength);
     const long double local = shape.localBackground ? shape.totalLength * 8.0L : 0;
     bytes += kept + local;
     return bytes >= static_cast<long double>(kHugeLimit) ? kHugeLimit

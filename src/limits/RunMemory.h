@@ -16,6 +16,7 @@ struct RunShape {
     long long threads = 1;  // threads of the per-sequence steps
     bool bothStrands = true;
     bool localBackground = false;  // --local-bg: a background value per position
+    bool fast = false;             // --fast: the probability-space kernel's arrays
 };
 
 // Bytes a run of this shape holds at its peak: the sequences as read (kept
@@ -23,7 +24,10 @@ struct RunShape {
 // the background rows, the tallies, the table of logs of the posterior score,
 // the likelihood rows kept from module to site sampling (small inputs only),
 // the local background, the per-motif site-list heads, the per-thread work
-// arrays and the sweep's blocks, plus a fixed allowance for the program. Site
+// arrays and the sweep's blocks, plus a fixed allowance for the program. With
+// --fast the kernel's two letter-group codes per letter (its inverse
+// background takes the background row's place) and the exponents of a
+// block's prefix values count too, and no rows are kept. Site
 // lists of the samples are small next to these and are not counted. Measured
 // peaks lie 15 to 25 % below the estimate.
 long long EstimateRunBytes(const RunShape& shape);

@@ -38,7 +38,7 @@ bool BackgroundFileError(const std::string& name, long lineNo, const std::string
 // each transition row by the raw count of its first letter and the base
 // counts by their sum. A letter that never occurs gets a uniform transition
 // row; any base or transition still at 0 gets kBgFloor, so every log is finite.
-void BuildBackground(RunInputs* inputs) {
+void BuildBackground(RunInputs* inputs, const LogFunctions& logs) {
     for (double& p : inputs->bgProb) p = 0.0;
     for (int s = 0; s < inputs->seqCount; ++s) {
         const CString& seq = inputs->seqs[s];
@@ -64,7 +64,7 @@ void BuildBackground(RunInputs* inputs) {
     for (int a = 0; a < 4; ++a) inputs->bgProb[a] = total > 0.0 ? inputs->bgProb[a] / total : 0.25;
     for (int i = 0; i < 20; ++i) {
         if (inputs->bgProb[i] <= 0.0) inputs->bgProb[i] = kBgFloor;
-        inputs->logBgProb[i] = std::log(inputs->bgProb[i]);
+        inputs->logBgProb[i] = logs.log(inputs->bgProb[i]);
     }
     inputs->background = &MarkovBackground();
 }

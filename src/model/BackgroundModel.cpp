@@ -1,8 +1,10 @@
 #include "model/BackgroundModel.h"
 
 #include <cmath>
+#include <vector>
 
 #include "core/Helpers.h"
+#include "kernel/RowBackground.h"
 #include "model/RunInputs.h"
 #include "model/SamplerState.h"
 
@@ -71,6 +73,32 @@ class Markov : public BackgroundModel {
         for (int s = 0; s < in.seqCount; ++s) total += MarkovWordLogPr(in, in.seqs[s]);
         return total;
     }
+    // The chain's probabilities, then the -b file's in the letters it names.
+    void LetterProbabilities(
+        const RunInputs& in,
+        const std::function<void(int, const double*, int)>& take) const override {
+        std::vector<std::vector<const io::BackgroundRow*>> fileRows;
+        if (in.backgroundFileRows) {
+            fileRows.resize(in.seqCount);
+            for (const io::BackgroundRow& row : *in.backgroundFileRows)
+                fileRows[row.seq].push_back(&row);
+        }
+        // A, C, G, T codes to the file's probability order A, T, C, G
+        static constexpr int kColumnOfCode[4] = {0, 2, 3, 1};
+        std::vector<double> prob;
+        for (int s = 0; s < in.seqCount; ++s) {
+            const int n = in.seqLengths[s];
+            prob.resize(n);
+            kernel::FirstOrderRowProbabilities(in.seqs[s].CStr(), n, in.bgProb, prob.data());
+            if (!fileRows.empty()) {
+                for (const io::BackgroundRow* row : fileRows[s]) {
+                    const int code = base::Code(in.seqs[s][row->pos]);
+                    prob[row->pos] = row->probATCG[kColumnOfCode[code]];
+                }
+            }
+            take(s, prob.data(), n);
+        }
+    }
 };
 
 class Letters : public BackgroundModel {
@@ -98,6 +126,17 @@ class Letters : public BackgroundModel {
         double total = 0.0;
         for (int s = 0; s < in.seqCount; ++s) total += Window(in, s, 0, in.seqs[s].GetLength());
         return total;
+    }
+    void LetterProbabilities(
+        const RunInputs& in,
+        const std::function<void(int, const double*, int)>& take) const override {
+        std::vector<double> prob;
+        for (int s = 0; s < in.seqCount; ++s) {
+            const int n = in.seqLengths[s];
+            prob.resize(n);
+            kernel::RowProbabilitiesFromLogs(in.letterLogBg[s].data(), n, prob.data());
+            take(s, prob.data(), n);
+        }
     }
 };
 

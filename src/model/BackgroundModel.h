@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "core/CString.h"
 
@@ -28,6 +29,13 @@ class BackgroundModel {
     virtual double Site(const RunInputs& in, int s, const SITEINFO& site) const = 0;
     // ln P of all sequences: the null model.
     virtual double NullModel(const RunInputs& in) const = 0;
+    // The background probability of every letter, as the slots give it in
+    // logarithms (the probability-space kernel's rows divide by it): take(s,
+    // prob, n) for each sequence s in order, prob holding its n values (valid
+    // during the call only), so only one sequence's values are held at a time.
+    virtual void LetterProbabilities(
+        const RunInputs& in,
+        const std::function<void(int s, const double* prob, int n)>& take) const = 0;
 };
 
 // The first-order chain of the whole input (logBgProb; N counts as A in a

@@ -16,6 +16,7 @@
 #include "core/CString.h"
 #include "model/MotifMatrices.h"
 #include "model/RunInputs.h"
+#include "model/RunLogs.h"
 #include "model/RunWork.h"
 #include "model/SamplerState.h"
 #include "settings/Settings.h"
@@ -44,6 +45,8 @@ class CGibbsDP {
 
     // A sampled module length: -d, never with -s.
     bool LengthSampled() const { return settings.fixModuleLength == 0 && !settings.independent; }
+    // The run's log, exp and log-factorial (model/RunLogs.h).
+    const LogFunctions& Logs() const { return RunLogFunctions(settings); }
     // Letters between two module-length steps.
     static constexpr int lengthStep = 10;
     // The run prints a progress line after every iteration that is a multiple of this.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/CString.h"
+#include "core/LogFunctions.h"
 #include "io/BackgroundFile.h"
 #include "limits/RunMemory.h"
 #include "model/RunInputs.h"
@@ -65,12 +66,14 @@ void BuildSequenceCodes(const ModelSettings& settings, RunInputs* inputs);
 void MaskSiteWindows(const std::vector<std::vector<std::uint8_t>>& masks, RunInputs* inputs);
 
 // The first-order background of the whole input (bgProb, logBgProb).
-void BuildBackground(RunInputs* inputs);
+// Each builder takes its logarithms from logs (the run's, model/RunLogs.h).
+void BuildBackground(RunInputs* inputs, const LogFunctions& logs = LibraryLogFunctions());
 // A background from the local composition within window of each letter
 // (letterLogBg); window = 0 clears it.
-void BuildLocalBackground(int window, RunInputs* inputs);
+void BuildLocalBackground(int window, RunInputs* inputs,
+                          const LogFunctions& logs = LibraryLogFunctions());
 // A first-order background fitted to each sequence (letterLogBg).
-void BuildSequenceBackground(RunInputs* inputs);
+void BuildSequenceBackground(RunInputs* inputs, const LogFunctions& logs = LibraryLogFunctions());
 
 // Reads and checks the motif matrix file (-M) into inputs->inputPWM; false
 // with a line naming a file that cannot be used.

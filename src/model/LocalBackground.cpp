@@ -36,7 +36,7 @@ inline int Count(char c) {
 // site scores the same against background on either strand, as the
 // likelihood tables see it. window = 0 clears the table (the first-order
 // background is used). The per-letter model then serves (LetterBackground).
-void BuildLocalBackground(int window, RunInputs* inputs) {
+void BuildLocalBackground(int window, RunInputs* inputs, const LogFunctions& logs) {
     inputs->letterLogBg.clear();
     inputs->background = &MarkovBackground();
     if (window <= 0) return;
@@ -67,7 +67,7 @@ void BuildLocalBackground(int window, RunInputs* inputs) {
             const double p =
                 (static_cast<double>(count[b]) + kLocalPseudoCount * inputs->bgProb[b]) /
                 (letters + kLocalPseudoCount);
-            out[j] = std::log(p);
+            out[j] = logs.log(p);
         }
     }
 }

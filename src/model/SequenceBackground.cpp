@@ -27,7 +27,7 @@ constexpr double kSequencePseudoCount = 20.0;
 // table holds ln p_s(b | a) for a letter after a letter, ln p_s(b) for the
 // first letter and a letter after N, -1.386 for N; any other letter scores
 // as A, as in the first-order model.
-void BuildSequenceBackground(RunInputs* inputs) {
+void BuildSequenceBackground(RunInputs* inputs, const LogFunctions& logs) {
     inputs->letterLogBg.assign(inputs->seqCount, std::vector<double>());
     inputs->background = &LetterBackground();
     for (int s = 0; s < inputs->seqCount; ++s) {
@@ -48,12 +48,12 @@ void BuildSequenceBackground(RunInputs* inputs) {
         double logBase[4];
         double logPair[16];
         for (int b = 0; b < 4; ++b) {
-            logBase[b] = std::log((base[b] + kSequencePseudoCount * inputs->bgProb[b]) /
+            logBase[b] = logs.log((base[b] + kSequencePseudoCount * inputs->bgProb[b]) /
                                   (total + kSequencePseudoCount));
         }
         for (int a = 0; a < 4; ++a) {
             for (int b = 0; b < 4; ++b) {
-                logPair[4 * a + b] = std::log(
+                logPair[4 * a + b] = logs.log(
                     (pair[4 * a + b] + kSequencePseudoCount * inputs->bgProb[4 + 4 * a + b]) /
                     (from[a] + kSequencePseudoCount));
             }

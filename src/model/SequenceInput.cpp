@@ -31,6 +31,7 @@ limits::RunShape SettingsShape(const ModelSettings& settings, const InputSource&
     shape.bothStrands = settings.bothStrands != 0;
     const BackgroundKind kind = settings.background.kind;
     shape.localBackground = kind == BackgroundKind::kLocal || kind == BackgroundKind::kSequence;
+    shape.fast = settings.fast;
     return shape;
 }
 

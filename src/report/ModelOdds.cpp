@@ -13,11 +13,11 @@ namespace {
 constexpr int kDraws = 100;
 
 // ln of the sum of exp(v[i]); terms more than 300 below the largest count 0.
-double LogSumExp(const std::vector<double>& v) {
+double LogSumExp(const std::vector<double>& v, const LogFunctions& logs) {
     const double m = v[Maximum(v.data(), static_cast<int>(v.size()))];
     double sum = 0.0;
-    for (const double x : v) sum += x - m >= -300 ? std::exp(x - m) : 0.0;
-    return m + std::log(sum);
+    for (const double x : v) sum += x - m >= -300 ? logs.exp(x - m) : 0.0;
+    return m + logs.log(sum);
 }
 
 }  // namespace
@@ -67,17 +67,18 @@ OddsProposal CGibbsDP::ShrinkCount(double f) const {
 double CGibbsDP::ProposeParameter(const OddsProposal& p, double* x, double* mixWeights,
                                   double** motifProb) const {
     const int K = settings.motifCount;
-    CStochasticDistribution variates;
+    CStochasticDistribution variates(Logs().log);
     *x = variates.Beta(p.moduleCount, p.totalLength);
-    double lq = p.moduleCount * std::log(*x + 1e-200) + p.totalLength * std::log(1 - *x + 1e-200);
+    const auto log = Logs().log;
+    double lq = p.moduleCount * log(*x + 1e-200) + p.totalLength * log(1 - *x + 1e-200);
     variates.Dirichlet(p.mixture.data(), K + 1, mixWeights);
-    for (int k = 0; k <= K; ++k) lq += p.mixture[k] * std::log(mixWeights[k] + 1e-200);
+    for (int k = 0; k <= K; ++k) lq += p.mixture[k] * log(mixWeights[k] + 1e-200);
     for (int k = 0; k < K; ++k) {
         for (int j = 0; j < state.widths[k]; ++j) {
             const int* shapes = p.columns[k].data() + 4 * j;
             double* theta = motifProb[k] + 4 * j;
             variates.Dirichlet(shapes, 4, theta);
-            for (int b = 0; b < 4; ++b) lq += shapes[b] * std::log(theta[b] + 1e-200);
+            for (int b = 0; b < 4; ++b) lq += shapes[b] * log(theta[b] + 1e-200);
         }
     }
     return lq;
@@ -103,8 +104,8 @@ double CGibbsDP::ISforBF(double* x, double* mixWeights, MotifMatrices& motifProb
         a[i] = -lq;
         b[i] = ll - lq;
     }
-    const double A = LogSumExp(a);
-    const double B = LogSumExp(b);
-    state.logOdds = B - A - nullModel - K * std::log(3.0);
+    const double A = LogSumExp(a, Logs());
+    const double B = LogSumExp(b, Logs());
+    state.logOdds = B - A - nullModel - K * Logs().log(3.0);
     return state.logOdds;
 }

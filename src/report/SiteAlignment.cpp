@@ -32,6 +32,7 @@ void CGibbsDP::AlignSites() {
     const int K = settings.motifCount;
     const int R = settings.maxIter - settings.burnIn;
     const int H = R / 2;
+    const LogFunctions& logs = Logs();
     std::vector<int> entryStarts;
     std::vector<double> theta;
     std::vector<double> logTheta;
@@ -62,7 +63,7 @@ void CGibbsDP::AlignSites() {
             double t = 0.0;
             for (int j = 0; j < w; ++j) {
                 for (int b = 0; b < 4; ++b)
-                    t += logGamma(state.countMat[k][4 * j + b] + state.basePrior[b]);
+                    t += logs.logGamma(state.countMat[k][4 * j + b] + state.basePrior[b]);
             }
             return t - bgSum;
         };
@@ -72,7 +73,7 @@ void CGibbsDP::AlignSites() {
         for (int pass = 0; pass < 20; ++pass) {
             for (int e = 0; e < 4 * w; ++e) {
                 theta[e] = static_cast<double>(state.countMat[k][e] + 1) / (n + 4);
-                logTheta[e] = std::log(theta[e]);
+                logTheta[e] = logs.log(theta[e]);
             }
             double bgSum = 0.0;
             int i = 0;
@@ -99,7 +100,7 @@ void CGibbsDP::AlignSites() {
                     double cumulative = 0.0;
                     for (int v = 0; v < 2 * m; ++v) {
                         const double d = slots[v] - slots[mx];
-                        if (d > -200) cumulative = cumulative + std::exp(d);
+                        if (d > -200) cumulative = cumulative + logs.exp(d);
                         weights[v] = cumulative;
                     }
                     const double total = weights[2 * m - 1];

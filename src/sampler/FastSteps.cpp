@@ -3,44 +3,18 @@
 #include <algorithm>
 
 #include "core/Helpers.h"
-#include "kernel/RowBackground.h"
 #include "model/GibbsDP.h"
 #include "sampler/ModuleDraw.h"
 
 FastSteps::FastSteps(const CGibbsDP& g, int threads) {
     const RunInputs& in = g.inputs;
     arrays_.resize(in.seqCount);
-    // the -b file's rows of each sequence
-    std::vector<std::vector<const io::BackgroundRow*>> fileRows;
-    if (in.backgroundFileRows) {
-        fileRows.resize(in.seqCount);
-        for (const io::BackgroundRow& row : *in.backgroundFileRows)
-            fileRows[row.seq].push_back(&row);
-    }
-    // The background probability of each letter, as the rows' background
-    // slots take it: the first-order chain, or the local or per-sequence
-    // model, then the -b file's rows where it names them. One sequence at a
-    // time, so that only the kernel's arrays stay.
-    std::vector<double> prob;
-    for (int s = 0; s < in.seqCount; ++s) {
-        const int n = in.seqLengths[s];
-        prob.resize(n);
-        if (in.letterLogBg.empty()) {
-            kernel::FirstOrderRowProbabilities(in.seqs[s].CStr(), n, in.bgProb, prob.data());
-        } else {
-            kernel::RowProbabilitiesFromLogs(in.letterLogBg[s].data(), n, prob.data());
-        }
-        if (!fileRows.empty()) {
-            // A, C, G, T codes to the file's probability order A, T, C, G
-            static constexpr int kColumnOfCode[4] = {0, 2, 3, 1};
-            for (const io::BackgroundRow* row : fileRows[s]) {
-                const int code = base::Code(in.seqs[s][row->pos]);
-                prob[row->pos] = row->probATCG[kColumnOfCode[code]];
-            }
-        }
+    // the background probability of each letter, whatever the run's model,
+    // one sequence at a time, so that only the kernel's arrays stay
+    in.background->LetterProbabilities(in, [&](int s, const double* prob, int n) {
         const SequenceCodes& c = in.seqCodes[s];
-        arrays_[s].Build(c.code.data(), c.rcCode.data(), c.lastN.data(), prob.data(), n);
-    }
+        arrays_[s].Build(c.code.data(), c.rcCode.data(), c.lastN.data(), prob, n);
+    });
     work_.resize(std::max(threads, 1));
 }
 

@@ -21,9 +21,10 @@ void CGibbsDP::UpdateModuleLength(int lengthMove) {
     const int newLength = grow ? state.moduleLength + lengthStep : state.moduleLength - lengthStep;
     if (grow && settings.maxModuleLength > 0 && newLength > settings.maxModuleLength)
         return;  // past --max-module-length: refused, no number drawn
-    const double c = grow ? std::log(0.9333333333333333) + S : std::log(1.0714285714285714) - S;
+    const LogFunctions& logs = Logs();
+    const double c = grow ? logs.log(0.9333333333333333) + S : logs.log(1.0714285714285714) - S;
     bool accept = c > 0;
-    if (!accept && c >= -200) accept = rng::AcceptUniform() < std::exp(c);
+    if (!accept && c >= -200) accept = rng::AcceptUniform() < logs.exp(c);
     if (!accept) return;
     state.moduleLength = newLength;
     const int shift = lengthMove == 0 ? -lengthStep : lengthMove == 2 ? lengthStep : 0;

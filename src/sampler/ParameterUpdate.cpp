@@ -77,7 +77,7 @@ void CGibbsDP::UpdateParameters(double* moduleStartProb, double* mixWeights, dou
 // column.
 void CGibbsDP::SampleParameters(double* moduleStartProb, double* mixWeights, double** motifProb) {
     const int K = settings.motifCount;
-    CStochasticDistribution variates;
+    CStochasticDistribution variates(Logs().log);
     const long long M = CountModule(state.modules);
     if (settings.independent) {
         *moduleStartProb = 0.9999999999;

@@ -34,7 +34,9 @@ double CGibbsDP::CalBayesianScore(int M, long long coverage, const int* n,
                                   double bgSum) const {
     const int K = settings.motifCount;
     const long long N = inputs.totalLength;
-    static const double kLn15 = std::log(15.0);
+    const LogFunctions& logs = Logs();
+    const auto logGamma = logs.logGamma;
+    const double ln15 = logs.log(15.0);
     double t = 0.0;
     // module starts among the positions that can start one
     t += logGamma(M + state.moduleStartPrior);
@@ -64,7 +66,7 @@ double CGibbsDP::CalBayesianScore(int M, long long coverage, const int* n,
     // site words as ratios against background
     t -= bgSum;
     // Poisson(15) prior on each width
-    for (int k = 0; k < K; ++k) t += w[k] * kLn15 - logGamma(w[k] + 1);
+    for (int k = 0; k < K; ++k) t += w[k] * ln15 - logGamma(w[k] + 1);
     return t;
 }
 

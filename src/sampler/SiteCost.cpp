@@ -11,7 +11,7 @@
 // rest to the background token, so that every site drawn by module and site
 // sampling pays c nats.
 void CGibbsDP::ApplySiteCost(double* mixWeights) const {
-    const double factor = std::exp(-settings.siteCost);
+    const double factor = Logs().exp(-settings.siteCost);
     double background = 1.0;
     for (int k = 0; k < settings.motifCount; ++k) {
         mixWeights[k] *= factor;

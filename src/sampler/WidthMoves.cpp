@@ -52,7 +52,9 @@ void CGibbsDP::CheckBoundary(const MotifSites& lists, bool* out) const {
 // old and the new geometry of a move. Terms added left to right.
 double CGibbsDP::CalLogPCondPW(long long a, long long b, int w, const int* counts,
                                double bgSum) const {
-    static const double kLn15 = std::log(15.0);
+    const LogFunctions& logs = Logs();
+    const auto logGamma = logs.logGamma;
+    const double ln15 = logs.log(15.0);
     const int S = state.basePrior[0] + state.basePrior[1] + state.basePrior[2] + state.basePrior[3];
     const int n = w > 0 ? counts[0] + counts[1] + counts[2] + counts[3] : 0;
     double score = logGamma(static_cast<int>(a)) - logGamma(static_cast<int>(b));
@@ -60,7 +62,7 @@ double CGibbsDP::CalLogPCondPW(long long a, long long b, int w, const int* count
         for (int base = 0; base < 4; ++base)
             score += logGamma(counts[4 * j + base] + state.basePrior[base]);
     }
-    score = score - w * logGamma(n + S) - bgSum + w * kLn15 - logGamma(w + 1);
+    score = score - w * logGamma(n + S) - bgSum + w * ln15 - logGamma(w + 1);
     return score;
 }
 
@@ -70,7 +72,7 @@ bool CGibbsDP::MH(double oldScore, double newScore, double extra) {
     const double d = newScore - oldScore + extra;
     if (d < -200) return false;
     if (d > 0) return true;
-    return rng::AcceptUniform() < std::exp(d);
+    return rng::AcceptUniform() < Logs().exp(d);
 }
 
 namespace {

@@ -99,10 +99,11 @@ ModuleVerdict TestModules(const std::vector<std::string>& input,
         verdict.controlSequences += static_cast<long long>(group.size());
         verdict.controlWithModule += WithModule(group, words, lengths, settings.bothStrands, span);
     }
-    verdict.log10P = LogFisherUpper(verdict.inputWithModule, verdict.inputSequences,
-                                    verdict.controlWithModule, verdict.controlSequences) /
-                     kLn10;
-    verdict.significant = verdict.log10P < std::log10(settings.evalueThreshold);
+    verdict.log10P =
+        LogFisherUpper(verdict.inputWithModule, verdict.inputSequences, verdict.controlWithModule,
+                       verdict.controlSequences, *settings.logs) /
+        kLn10;
+    verdict.significant = verdict.log10P < settings.logs->log10(settings.evalueThreshold);
     return verdict;
 }
 

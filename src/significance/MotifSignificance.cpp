@@ -45,7 +45,7 @@ double FamilySize(const std::vector<std::vector<char>>& simple, bool bothStrands
 // own's). For a given number of units a in own, the word with the fewest
 // control units is the most significant, so one test per value of a suffices.
 double SmallestLogP(const WordPresence& own, const WordPresence& all, long long otherUnits,
-                    const std::vector<std::vector<char>>& simple) {
+                    const std::vector<std::vector<char>>& simple, const LogFunctions& logs) {
     const long long n1 = own.unitCount();
     std::map<std::uint32_t, std::uint32_t> fewest;  // units in own -> fewest control units
     for (int k = kMinWord; k <= own.longestWord(); ++k) {
@@ -63,15 +63,16 @@ double SmallestLogP(const WordPresence& own, const WordPresence& all, long long 
         }
     }
     double best = 0.0;
-    for (const auto& [a, b] : fewest) best = std::min(best, LogFisherUpper(a, n1, b, otherUnits));
+    for (const auto& [a, b] : fewest)
+        best = std::min(best, LogFisherUpper(a, n1, b, otherUnits, logs));
     return best;
 }
 
 // ln of the calibrated p-value 1 - exp(-m p) from ln p and m.
-double CalibratedLogP(double logP, double m) {
-    const double x = logP + std::log(m);
+double CalibratedLogP(double logP, double m, const LogFunctions& logs) {
+    const double x = logP + logs.log(m);
     if (x < -20.0) return x;  // 1 - exp(-y) = y to double precision
-    return std::min(0.0, std::log(-std::expm1(-std::exp(x))));
+    return std::min(0.0, logs.log(-logs.expm1(-logs.exp(x))));
 }
 
 }  // namespace
@@ -106,6 +107,7 @@ std::string ValueNumberText(double log10Value) {
 Report Assess(const std::vector<std::string>& input, const controls::ControlSet& controls,
               const std::vector<MotifInput>& motifs, const Settings& settings) {
     const auto start = std::chrono::steady_clock::now();
+    const LogFunctions& logs = *settings.logs;
     Report report;
     report.computed = true;
     report.controls = controls.shuffled() ? "shuffled" : "file";
@@ -153,7 +155,7 @@ Report Assess(const std::vector<std::string>& input, const controls::ControlSet&
         for (int r = 1; r <= standIns; ++r) {
             counter.Count(controls.Group(r), &scratch);
             const long long otherUnits = all.unitCount() - scratch.unitCount();
-            sum += std::exp(SmallestLogP(scratch, all, otherUnits, simple));
+            sum += logs.exp(SmallestLogP(scratch, all, otherUnits, simple, logs));
         }
         m = sum > 0 ? standIns / sum : family;
         m = std::min(family, std::max(1.0, m));
@@ -162,7 +164,7 @@ Report Assess(const std::vector<std::string>& input, const controls::ControlSet&
 
     const long long n1 = inputWords.unitCount();
     const long long n2 = controlWords.unitCount();
-    const double logTried = std::log(static_cast<double>(report.motifsTried));
+    const double logTried = logs.log(static_cast<double>(report.motifsTried));
     for (const MotifInput& motif : motifs) {
         MotifVerdict verdict;
         verdict.id = motif.id;
@@ -185,7 +187,7 @@ Report Assess(const std::vector<std::string>& input, const controls::ControlSet&
                     if (simple[k][code]) continue;
                     const long long a = inputWords.Units(k, code);
                     const long long b = controlWords.Units(k, code);
-                    const double logP = LogFisherUpper(a, n1, b, n2);
+                    const double logP = LogFisherUpper(a, n1, b, n2, logs);
                     if (bestLogP > 0.0 || logP < bestLogP) {
                         bestLogP = logP;
                         verdict.word = word;
@@ -199,9 +201,9 @@ Report Assess(const std::vector<std::string>& input, const controls::ControlSet&
             } else {
                 verdict.tested = true;
                 verdict.log10WordP = bestLogP / kLn10;
-                verdict.log10P = CalibratedLogP(bestLogP, m) / kLn10;
+                verdict.log10P = CalibratedLogP(bestLogP, m, logs) / kLn10;
                 verdict.log10E = verdict.log10P + logTried / kLn10;
-                verdict.significant = verdict.log10E < std::log10(settings.evalueThreshold);
+                verdict.significant = verdict.log10E < logs.log10(settings.evalueThreshold);
             }
         }
         report.motifs.push_back(verdict);

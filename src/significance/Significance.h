@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "controls/ControlSet.h"
+#include "core/LogFunctions.h"
 
 namespace significance {
 
@@ -37,6 +38,8 @@ struct Settings {
     int motifsTried = 1;       // motifs whose best is reported (K times the chains)
     double evalueThreshold = 0.05;
     int calibrationGroups = 10;  // groups of controls standing in for the input, at most
+    // the logarithm functions of the run (model/RunLogs.h)
+    const LogFunctions* logs = &LibraryLogFunctions();
 };
 
 struct MotifVerdict {

@@ -223,6 +223,7 @@ WordStart FindWordStart(const std::vector<std::string>& sequences,
     const int L = std::min(settings.wordLength, W);
     if (settings.motifCount <= 0 || L < 1) return result;
     const bool both = settings.bothStrands;
+    const LogFunctions& logs = *settings.logs;
 
     std::vector<std::vector<std::int8_t>> codes(sequences.size());
     std::vector<std::vector<std::uint8_t>> masks(sequences.size());
@@ -271,7 +272,7 @@ WordStart FindWordStart(const std::vector<std::string>& sequences,
         double e = 0.0;
         for (std::size_t i = 0; i < placesPerSequence.size(); ++i) {
             e += static_cast<double>(sequencesWithPlaces[i]) *
-                 -std::expm1(-static_cast<double>(placesPerSequence[i]) * p);
+                 -logs.expm1(-static_cast<double>(placesPerSequence[i]) * p);
         }
         expected[c] = e;
         if (both) expected[r] = e;
@@ -290,9 +291,9 @@ WordStart FindWordStart(const std::vector<std::string>& sequences,
         if (observed[c] < kMinObserved || !(E > 0.0) || O < kMinEnrichment * E) continue;
         if (IsLowComplexityWord(CodeWord(c, L))) continue;
         // binomial log-likelihood ratio of O sequences of S against E
-        double score = O * std::log(O / E);
+        double score = O * logs.log(O / E);
         if (O < sequenceCount)
-            score += (sequenceCount - O) * std::log((sequenceCount - O) / (sequenceCount - E));
+            score += (sequenceCount - O) * logs.log((sequenceCount - O) / (sequenceCount - E));
         candidates.push_back({score, c});
     }
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
@@ -366,7 +367,7 @@ WordStart FindWordStart(const std::vector<std::string>& sequences,
             for (int b = 0; b < 4; ++b) {
                 const double p = (counts[4 * i + b] + 1.0) / (total + 4.0);
                 matrix[4 * i + b] = p;
-                information[i] += p * std::log(4.0 * p);
+                information[i] += p * logs.log(4.0 * p);
             }
         }
         int best = 0;

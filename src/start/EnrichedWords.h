@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "core/LogFunctions.h"
+
 namespace start {
 
 struct WordStartSettings {
@@ -21,6 +23,8 @@ struct WordStartSettings {
     int width = 10;           // width of each matrix
     int wordLength = 8;       // letters of a counted word (at most width)
     bool bothStrands = true;  // a word and its reverse complement count as one
+    // the logarithm functions of the run (model/RunLogs.h)
+    const LogFunctions* logs = &LibraryLogFunctions();
 };
 
 // One chosen word: its letters (as counted on the forward strand), the

@@ -29,6 +29,24 @@ TEST(RunMemory, EstimateGrowsWithInputAndMotifs) {
     EXPECT_GT(limits::EstimateRunBytes(shape), 0) << "no overflow";
 }
 
+// --fast holds two bytes of letter codes per letter more, and an exponent
+// per prefix value of a block; it keeps no likelihood rows, which small
+// inputs keep without it.
+TEST(RunMemory, EstimateCountsTheFastKernel) {
+    limits::RunShape shape;
+    shape.totalLength = 2000000;
+    shape.seqCount = 1000;
+    shape.maxLength = 2000;
+    shape.motifCount = 3;
+    const long long faithful = limits::EstimateRunBytes(shape);
+    shape.fast = true;
+    EXPECT_EQ(limits::EstimateRunBytes(shape) - faithful, 2 * 2000000 + 4 * (1 << 18));
+    shape.totalLength = shape.maxLength = 50000;  // small enough for the kept rows
+    const long long fast = limits::EstimateRunBytes(shape);
+    shape.fast = false;
+    EXPECT_LT(fast, limits::EstimateRunBytes(shape));
+}
+
 TEST(RunMemory, ChecksNameTheLimitAndBothFigures) {
     limits::RunShape shape;
     shape.totalLength = 10000000;
