@@ -21,7 +21,7 @@ struct PrefixMoveWindow {
 // negative value when its log lies at or below -200 (no number is drawn
 // then); window(i) the in-module value of the module window ending at i;
 // moveWindow(e0, e1) that of letters e0 .. e1 (the edge window of a pending
-// length move). See CGibbsDP::SampleModule.
+// length move). See ReferenceSteps::SampleModule.
 template <typename Odds, typename Window, typename MoveWindow>
 void DrawModulesBackward(CGibbsDP& g, int s, int n, Odds odds, Window window, MoveWindow moveWindow,
                          int* lengthMove) {
