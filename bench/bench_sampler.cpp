@@ -267,20 +267,30 @@ const Size kSizes[] = {{"100 x 1 kb", 100, 1000, 100},
                        {"500 kb (250 x 2 kb)", 250, 2000, 20},
                        {"2 Mb (1000 x 2 kb)", 1000, 2000, 6}};
 
-// Peak resident size of a child process running `iterations` iterations.
+// One run of the input, nothing printed: the body of the process PeakBytes
+// measures.
+void PeakRun(const Input& input, int iterations, int threads, bool fast) {
+    const ModelSettings settings = Settings(iterations, fast);
+    SamplingRun run(settings, Setup(input, threads));
+    Silently([&] { run.DataAugmentation(); });
+}
+
+// Peak resident size of a fresh process (this program started again, so the
+// figure holds none of this process's heap) running `iterations` iterations.
 double PeakBytes(const Input& input, int iterations, int threads, bool fast = false) {
     std::fflush(stdout);
+    const std::string count = std::to_string(iterations);
+    const std::string threadCount = std::to_string(threads);
     const pid_t pid = fork();
     if (pid == 0) {
-        const ModelSettings settings = Settings(iterations, fast);
-        SamplingRun run(settings, Setup(input, threads));
-        Silently([&] { run.DataAugmentation(); });
-        std::_Exit(0);
+        execl("/proc/self/exe", "bench_sampler", "peak", input.dir.c_str(), count.c_str(),
+              threadCount.c_str(), fast ? "1" : "0", static_cast<char*>(nullptr));
+        std::_Exit(127);
     }
     int status = 0;
     struct rusage usage;
     wait4(pid, &status, 0, &usage);
-    return status == 0 ? usage.ru_maxrss * 1024.0 : -1.0;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? usage.ru_maxrss * 1024.0 : -1.0;
 }
 
 double ThreadSeconds() {
@@ -386,6 +396,11 @@ int main(int argc, char** argv) {
         Threads();
     } else if (mode == "long") {
         Long();
+    } else if (mode == "peak" && argc == 6) {
+        // bench_sampler peak DIR ITERATIONS THREADS FAST: the run PeakBytes measures.
+        const std::string dir = argv[2];
+        const Input input{dir, dir + "/input.fa", dir + "/out.txt"};
+        PeakRun(input, std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]) != 0);
     } else {
         std::fprintf(stderr, "usage: %s loop [iterations] | tables | full | threads | long\n",
                      argv[0]);
