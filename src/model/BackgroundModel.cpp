@@ -27,6 +27,13 @@ double MarkovCodesLogPr(const RunInputs& in, const std::uint8_t* codes, int m) {
 
 namespace {
 
+// The -b file's probability of the letter at its row's position (the file
+// gives them in the order A, T, C, G).
+double FileRowProbability(const RunInputs& in, const io::BackgroundRow& row) {
+    static constexpr int kColumnOfCode[4] = {0, 2, 3, 1};  // A, C, G, T codes to that order
+    return row.probATCG[kColumnOfCode[base::Code(in.seqs[row.seq][row.pos])]];
+}
+
 class Markov : public BackgroundModel {
   public:
     // ln P(letter j | letter j-1), ln P(letter 0) for the first row, and
@@ -53,12 +60,9 @@ class Markov : public BackgroundModel {
             }
         }
         if (!in.backgroundFileRows) return;
-        // A, C, G, T codes to the file's probability order A, T, C, G
-        static constexpr int kColumnOfCode[4] = {0, 2, 3, 1};
         for (const io::BackgroundRow& row : *in.backgroundFileRows) {
-            const int code = base::Code(in.seqs[row.seq][row.pos]);
             rows[row.seq][static_cast<long long>(row.pos) * stride + slot] =
-                std::log(row.probATCG[kColumnOfCode[code]]);
+                std::log(FileRowProbability(in, row));
         }
     }
     double Window(const RunInputs& in, int s, int pos, int m) const override {
@@ -83,18 +87,14 @@ class Markov : public BackgroundModel {
             for (const io::BackgroundRow& row : *in.backgroundFileRows)
                 fileRows[row.seq].push_back(&row);
         }
-        // A, C, G, T codes to the file's probability order A, T, C, G
-        static constexpr int kColumnOfCode[4] = {0, 2, 3, 1};
         std::vector<double> prob;
         for (int s = 0; s < in.seqCount; ++s) {
             const int n = in.seqLengths[s];
             prob.resize(n);
             kernel::FirstOrderRowProbabilities(in.seqs[s].CStr(), n, in.bgProb, prob.data());
             if (!fileRows.empty()) {
-                for (const io::BackgroundRow* row : fileRows[s]) {
-                    const int code = base::Code(in.seqs[s][row->pos]);
-                    prob[row->pos] = row->probATCG[kColumnOfCode[code]];
-                }
+                for (const io::BackgroundRow* row : fileRows[s])
+                    prob[row->pos] = FileRowProbability(in, *row);
             }
             take(s, prob.data(), n);
         }
